@@ -1,0 +1,43 @@
+#pragma once
+// The one buffered reader for binary files (track files, archives, replays): large reads from the
+// operating system, small reads served from a 64 KiB buffer, so a record-by-record parser makes no
+// system call per record.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader() { close(); }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens an existing file for reading only. A path is 8-bit text as the user's system gives it.
+  bool open(const char* path);
+  bool isOpen() const { return file_ != nullptr; }
+  void close();
+
+  // Reads up to n bytes; returns how many were read (fewer only at the end of the file or on error).
+  size_t read(void* out, size_t n);
+  // Reads exactly n bytes or answers false (the bytes that were there are consumed).
+  bool readExact(void* out, size_t n) { return read(out, n) == n; }
+  // Moves to an absolute offset; fails (position unchanged) beyond the end of the file.
+  bool seek(uint64_t offset);
+  // Moves forward by n bytes; fails beyond the end of the file, leaving the position at the end.
+  bool skip(uint64_t n);
+  uint64_t position() const { return bufferStart_ + bufferPos_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  bool fill();
+
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t size_ = 0;
+  uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  size_t bufferLen_ = 0;
+  size_t bufferPos_ = 0;
+  static constexpr size_t kBufferSize = 64 * 1024;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Test and benchmark implementations of the Surface and Host seams: each records what it was
+// asked, with integer coordinates, so that a test can compare the calls with what it expects.
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/surface.h"
+
+struct SurfaceCall {
+  enum Kind { MoveTo, LineTo, Arc, Ellipse, Text, TextColour, Pen, Brush } kind;
+  int v[8] = {};
+  Rgb colour{};
+  std::string text;
+};
+
+class RecordingSurface final : public Surface {
+ public:
+  explicit RecordingSurface(int lineHeight = 11, int maxCharWidth = 13)
+      : lineHeight_(lineHeight), maxCharWidth_(maxCharWidth) {}
+
+  void moveTo(int x, int y) override;
+  void lineTo(int x, int y) override;
+  void arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) override;
+  void ellipse(int left, int top, int right, int bottom) override;
+  void text(int x, int y, std::string_view s) override;
+  void setTextColour(Rgb colour) override;
+  Rgb setPen(Rgb colour) override;
+  Rgb setBrush(Rgb colour) override;
+  int lineHeight() const override { return lineHeight_; }
+  int maxCharWidth() const override { return maxCharWidth_; }
+
+  // Forgets the calls but keeps the vector's memory (benchmarks repaint into one surface).
+  void clear() { calls.clear(); }
+
+  std::vector<SurfaceCall> calls;
+  Rgb pen{}, brush{255, 255, 255}, textColour{};
+
+ private:
+  int lineHeight_, maxCharWidth_;
+};
+
+class RecordingHost final : public Host {
+ public:
+  void enableCommand(int commandId, bool enabled) override;
+  void invalidateStandings() override { ++standingsInvalidations; }
+  void invalidateChat() override { ++chatInvalidations; }
+  void showMessage(const char* text) override { messages.emplace_back(text); }
+  void setWindowTitles(const char* name) override { titles.emplace_back(name ? name : "<none>"); }
+
+  // Last state set per command; commands never switched are absent.
+  bool isEnabled(int commandId) const;
+  bool wasSwitched(int commandId) const;
+
+  std::vector<std::pair<int, bool>> commandSwitches;
+  int standingsInvalidations = 0;
+  int chatInvalidations = 0;
+  std::vector<std::string> messages;
+  std::vector<std::string> titles;
+};
