@@ -1,0 +1,52 @@
+#pragma once
+// A replay file opened for playback: the drivers, their crossing tables, the race order and the
+// track are read at construction; the frame stream is then played from the 10 ms timer.
+#include <cstdint>
+#include <memory>
+
+#include "platform/file_reader.h"
+#include "race/driver.h"
+#include "race/race_order.h"
+#include "track/track.h"
+
+class Clock;
+class Host;
+class Surface;
+
+class ReplayPlayer {
+ public:
+  // Reads the replay up to its first frame and looks its track up under zemFolder. Always yields an
+  // object; `track` is null when the replay cannot be used (the caller then deletes it).
+  ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock);
+  virtual ~ReplayPlayer();
+  ReplayPlayer(const ReplayPlayer&) = delete;
+  ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+  // One timer tick: consumes the frames that are due; true when it tried to consume any.
+  bool stepPlayback();
+  // Track map, car markers and the session clock line.
+  void drawReplayOverlay(Surface& surface) const;
+  // The standings window's view of this replay.
+  void drawStandings(Surface& surface) const;
+
+  void play();
+  void pause();
+  void forward();
+  void nextSession();
+
+  RaceOrder raceOrder;
+  std::unique_ptr<Track> track;
+  DriverSlots drivers;
+  uint8_t replayHeader[76] = {};
+  uint8_t replaySetup[184] = {};
+  uint8_t session = 255;
+  uint32_t playbackPosition = 0;
+  uint32_t startTick = 0;
+  int32_t speed = 1;
+  uint8_t latestRecord[16][1000] = {};
+
+ private:
+  Host& host_;
+  Clock& clock_;
+  FileReader file_;
+};
