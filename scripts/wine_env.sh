@@ -41,11 +41,14 @@ xvfb_start() {
   return 1
 }
 
-# Makes the prefix $WINEPREFIX if it is not there yet, then keeps one wineserver running for it.
+# Makes the prefix $WINEPREFIX if it is not there yet. With "persistent" as $2, one wineserver
+# stays up for the prefix until wine_stop (the tests' setting: no restarts between programs).
 wine_prefix_init() {
   local log=$1
   mkdir -p "$WINEPREFIX"
-  "$WINESERVER" -p </dev/null >>"$log" 2>&1
+  if [[ ${2:-} == persistent ]]; then
+    "$WINESERVER" -p </dev/null >>"$log" 2>&1
+  fi
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     "$WINE" wineboot -i </dev/null >>"$log" 2>&1 || { echo "wineboot failed (see $log)" >&2; return 1; }
   fi
