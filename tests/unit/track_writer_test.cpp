@@ -45,6 +45,7 @@ struct LayoutCase {
 const LayoutCase kLayouts[] = {
     {"Oval", zem::presetLayout("oval"), false, 4, 17424},
     {"Demo", zem::presetLayout("demo"), false, 14, 27452},
+    {"Ring", zem::presetLayout("ring"), false, 14, 25068},
     {"SquareWithClose", "S900 L90r100 S1000 L90r100 S1000 L90r100 S1000 L90r100 C", false, 9, 0},
     {"RightHandLoop", "S2000 R90r500 S1000 R90r500 S2000 R90r500 S1000 R90r500", false, 8, 0},
     {"ThirtyDegreeSteps", "L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 "
