@@ -215,7 +215,8 @@ TEST(RaceOrder, ClearCarZeroesOneSlotAndIgnoresSlotsOutOfRange) {
   EXPECT_EQ(ro.standings[6].laps, 4u);
   for (uint16_t slot : {uint16_t{32}, uint16_t{255}, uint16_t{0xFFFF}}) ro.clearCar(slot);
   for (int s = 0; s < kSlots; ++s) {
-    if (s != 5) EXPECT_EQ(ro.standings[s].laps, 4u) << s;
+    if (s == 5) continue;
+    EXPECT_EQ(ro.standings[s].laps, 4u) << s;
   }
 }
 
