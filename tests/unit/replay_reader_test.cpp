@@ -142,9 +142,10 @@ TEST_P(CrossingChunkSize, FillsOrSkipsAndReadsOnAfterIt) {
   } else {
     ASSERT_EQ(race.size(), c.entries);
     for (size_t i = 0; i < race.size(); ++i) {
-      // Bytes 4 + 4i .. 7 + 4i of the payload, as the fixture numbers them.
-      uint32_t b = static_cast<uint32_t>(0x10 + 4 + 4 * i);
-      EXPECT_EQ(race[i], b | (b + 1) << 8 | (b + 2) << 16 | (b + 3) << 24) << i;
+      // Payload byte k holds (0x10 + k) mod 256; entry i is bytes 4 + 4i .. 7 + 4i, little-endian.
+      auto byteAt = [](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(0x10 + k)); };
+      const size_t k = 4 + 4 * i;
+      EXPECT_EQ(race[i], byteAt(k) | byteAt(k + 1) << 8 | byteAt(k + 2) << 16 | byteAt(k + 3) << 24) << i;
     }
     EXPECT_EQ(r.player->drivers[0]->raceCrossings[c.entries] & kCrossingTimeMask, kCrossingEnd);
   }

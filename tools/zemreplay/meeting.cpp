@@ -101,7 +101,7 @@ Meeting::Meeting(const MeetingOptions& options, const TrackProfile& profile)
   const double fastest = *std::min_element(basePace_.begin(), basePace_.end());
   for (auto& p : basePace_) p *= options_.lapSeconds / fastest;
   // One slow car in a larger field, so that the leaders lap it.
-  if (n >= 4) basePace_[n - 1] *= 1.35;
+  if (n >= 4) basePace_[n - 1] *= 1.45;
   crossings_.resize(n);
   bestTraining_.assign(n, 0);
   cars_.resize(n);

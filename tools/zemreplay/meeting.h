@@ -27,7 +27,7 @@ struct MeetingOptions {
   int drivers = 12;
   double trainingSeconds = 120;
   double raceSeconds = 180;
-  double lapSeconds = 60;  // lap time of the fastest car
+  double lapSeconds = 45;  // lap time of the fastest car
   uint32_t seed = 1;
 };
 
