@@ -30,6 +30,9 @@ class ReplayPlayer {
   // The standings window's view of this replay.
   void drawStandings(Surface& surface) const;
 
+  // Byte offset of the next frame to read (benchmarks report bytes played).
+  uint64_t filePosition() const { return file_.position(); }
+
   void play();
   void pause();
   void forward();
