@@ -145,7 +145,7 @@ TEST(CopyName16, CopiesUpToTheZeroAndNeverMoreThanSixteenOrAvailable) {
     std::memset(dest, '#', sizeof dest);
     size_t n = copyName16(dest, src.data(), src.size());
     EXPECT_EQ(n, c.expectedCount);
-    EXPECT_EQ(0, std::memcmp(dest, src.data(), n));
+    EXPECT_EQ(std::string(dest, n), std::string(src.begin(), src.begin() + n));
     EXPECT_EQ(dest[n], '#');  // nothing written past the count
   }
 }
