@@ -192,10 +192,13 @@ std::string presetLayout(const std::string& name) {
   // A counterclockwise circuit: a long main straight, two right-left esses and a closing straight.
   if (name == "demo")
     return "S6000 L90r1500 S1000 L90r1000 R90r800 L90r800 S5500 L90r1200 S800 R90r500 L90r500 S600 L90r1500 C";
+  // Diagonal corners of 45-degree pairs and a hairpin at the far end.
+  if (name == "ring")
+    return "S5000 L45r1000 S1000 L45r1000 S1500 L90r800 S7000 R90r400 L180r400 S2700 L45r1000 S1000 L45r1000 C";
   return {};
 }
 
-std::vector<std::string> presetNames() { return {"oval", "demo"}; }
+std::vector<std::string> presetNames() { return {"oval", "demo", "ring"}; }
 
 std::vector<uint8_t> encodeTrackFile(const TrackSpec& track) {
   std::vector<uint8_t> out;

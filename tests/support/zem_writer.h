@@ -49,7 +49,8 @@ IntPoint sectionPoint(const SectionSpec& s, int32_t lateralReference, uint32_t d
 // heading (within 2 track units); otherwise `error` says by how much it misses.
 bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error, bool open = false);
 
-// Built-in layouts: "oval" and "demo" (a circuit with left and right curves). Empty when unknown.
+// Built-in layouts: "oval", "demo" (a circuit with left and right curves) and "ring" (diagonal
+// corners and a hairpin). Empty when unknown.
 std::string presetLayout(const std::string& name);
 std::vector<std::string> presetNames();
 
