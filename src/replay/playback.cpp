@@ -1,6 +1,7 @@
 // Playback of the frame stream: the 10 ms tick works out how many 1/36-second frames are due and
 // reads them; the four replay commands change the speed without making the clock jump.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/byte_reader.h"
@@ -73,8 +74,12 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
       // Larger than any record this program knows: stepped over without being read.
       if (!file_.skip(size)) return false;
     } else {
-      if (!file_.readExact(payload_, size)) return false;
-      handleRecord(type, payload_, size, now, target);
+      // A kept type that fits its slot of latestRecord is read straight into it, which stores it
+      // without a second copy; a payload that is not all there is not read at all.
+      const bool direct = type < rpy::kStoredRecordTypes && size <= rpy::kStoredPayloadSize;
+      uint8_t* into = direct ? latestRecord[type] : payload_;
+      if (file_.size() - file_.position() < size || !file_.readExact(into, size)) return false;
+      handleRecord(type, into, size, now, target);
     }
     offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
   }
@@ -111,7 +116,7 @@ void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t 
     default:
       break;
   }
-  if (type < rpy::kStoredRecordTypes) {
+  if (type < rpy::kStoredRecordTypes && payload != latestRecord[type]) {
     const size_t keep = size < rpy::kStoredPayloadSize ? size : rpy::kStoredPayloadSize;
     std::memcpy(latestRecord[type], payload, keep);
   }
@@ -128,9 +133,31 @@ void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint
   }
   if (speed == kNextSession && session == kind && session != kNoSession)
     target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
-  if (session != kind) raceOrder.resetOrder(kind != 0 ? 1 : 0);
+  if (session != kind) {
+    raceOrder.resetOrder(kind != 0 ? 1 : 0);
+    nextCrossingMs_ = 0;
+  }
   session = kind;
-  raceOrder.advanceTo(rpy::sessionHundredths(clock) * 10, drivers);
+  // advanceTo consumes nothing before the earliest pending crossing; skipping those calls keeps a
+  // long session's clock records cheap.
+  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
+  if (timeMs >= nextCrossingMs_) {
+    raceOrder.advanceTo(timeMs, drivers);
+    nextCrossingMs_ = earliestPendingCrossing();
+  }
+}
+
+uint32_t ReplayPlayer::earliestPendingCrossing() const {
+  uint32_t earliest = UINT32_MAX;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const Driver* driver = drivers[slot].get();
+    const uint32_t laps = raceOrder.standings[slot].laps;
+    if (!driver || laps >= static_cast<uint32_t>(kCrossingTableSize)) continue;
+    const uint32_t* table = raceOrder.mode != 0 ? driver->raceCrossings : driver->trainingCrossings;
+    const uint32_t t = table[laps] & kCrossingTimeMask;
+    if (t != kCrossingEnd && t < earliest) earliest = t;
+  }
+  return earliest;
 }
 
 void ReplayPlayer::play() {

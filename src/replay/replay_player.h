@@ -60,12 +60,17 @@ class ReplayPlayer {
   void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
   void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
   uint64_t framesDue(uint32_t now) const;
+  // The time of the next crossing that advanceTo would consume (UINT32_MAX: none).
+  uint32_t earliestPendingCrossing() const;
   // The tick at which frame 0 would have played at `framesPerSecond` for the current position.
   uint32_t startTickFor(uint32_t now, uint32_t framesPerSecond) const;
 
   Host& host_;
   Clock& clock_;
   FileReader file_;
+  // Session time (ms) from which advanceTo has something to consume; 0 after a reset. The player
+  // is the only one that advances or resets its race order.
+  uint32_t nextCrossingMs_ = 0;
   // One record's payload; records above this size are stepped over unread.
   uint8_t payload_[rpy::kMaxRecordPayload] = {};
 };
