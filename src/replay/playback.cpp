@@ -96,7 +96,12 @@ void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t 
       driver.seen = 1;
       driver.trackPos = loadLe32(payload) & rpy::kTrackPosMask;
       const auto code = static_cast<int16_t>(loadLe32(payload + 4) >> rpy::kLateralCodeShift);
-      driver.lateral = rpy::lateralFromCode(code);
+      // The code changes slowly from frame to frame; the tangent is taken only when it does.
+      if (code != lastLateralCode_) {
+        lastLateralCode_ = code;
+        lastLateral_ = rpy::lateralFromCode(code);
+      }
+      driver.lateral = lastLateral_;
       break;
     }
     case rpy::kCarPositionList:

@@ -71,6 +71,9 @@ class ReplayPlayer {
   // Session time (ms) from which advanceTo has something to consume; 0 after a reset. The player
   // is the only one that advances or resets its race order.
   uint32_t nextCrossingMs_ = 0;
+  // The single car's last lateral code and its offset (code 0 is offset 0).
+  int16_t lastLateralCode_ = 0;
+  int32_t lastLateral_ = 0;
   // One record's payload; records above this size are stepped over unread.
   uint8_t payload_[rpy::kMaxRecordPayload] = {};
 };
