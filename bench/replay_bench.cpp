@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "platform/surface.h"
 #include "replay/replay_player.h"
 
 namespace {
