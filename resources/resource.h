@@ -1,0 +1,17 @@
+#pragma once
+// Resource IDs of kervio.rc. Command IDs are the ones in namespace cmd (src/platform/host.h); the
+// resource compiler cannot read that header, so the menu uses the numbers directly.
+
+#define IDS_APP_TITLE 103
+#define IDS_MAIN_WINDOW_CLASS 109
+
+#define IDI_KERVIO 107
+#define IDI_KERVIO_SMALL 108
+#define IDR_MAIN_MENU 109
+#define IDR_ACCELERATORS 109
+#define IDB_TOOLBAR 134
+#define IDC_TOOLBAR 134
+
+#define IDD_INFO 103
+#define IDD_ONLINE_DELAY 133
+#define IDC_DELAY_SLIDER 1004

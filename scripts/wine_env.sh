@@ -1,0 +1,70 @@
+# Shared by the scripts that run Windows programs: the Wine loader, a virtual display on a free
+# number, a Wine prefix made once, and stopping both again. Meant to be sourced.
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts while the prefix is made: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+XVFB_PID=
+
+# The Windows path (Z:\...) of a Unix path.
+wine_path() {
+  local p
+  p=$(readlink -f "$1")
+  echo "Z:${p//\//\\}"
+}
+
+# Polls (up to $2 tenths of a second) until the command "$1" succeeds.
+poll_until() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on the first free display from :90 on and exports DISPLAY.
+xvfb_start() {
+  local geometry=$1 log=$2 n
+  for ((n = 90; n < 190; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 </dev/null &
+    XVFB_PID=$!
+    if poll_until "[[ -S /tmp/.X11-unix/X$n ]]" 100; then
+      export DISPLAY=:$n
+      return 0
+    fi
+    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
+  done
+  echo "cannot start Xvfb (see $log)" >&2
+  return 1
+}
+
+# Makes the prefix $WINEPREFIX if it is not there yet. With "persistent" as $2, one wineserver
+# stays up for the prefix until wine_stop (the tests' setting: no restarts between programs).
+wine_prefix_init() {
+  local log=$1
+  mkdir -p "$WINEPREFIX"
+  if [[ ${2:-} == persistent ]]; then
+    "$WINESERVER" -p </dev/null >>"$log" 2>&1
+  fi
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    "$WINE" wineboot -i </dev/null >>"$log" 2>&1 || { echo "wineboot failed (see $log)" >&2; return 1; }
+  fi
+  # wineboot returns before the registry is flushed; the persistent server keeps it anyway.
+  return 0
+}
+
+# Ends every Wine process of the prefix and the display this script started.
+wine_stop() {
+  if [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]]; then
+    timeout 30 "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    timeout 30 "$WINESERVER" -w </dev/null >/dev/null 2>&1
+  fi
+  if [[ -n $XVFB_PID ]]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+  fi
+}

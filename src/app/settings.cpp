@@ -1,0 +1,202 @@
+#include "app/settings.h"
+
+#include <cstring>
+#include <limits>
+
+// ---- MemorySettings ----
+
+namespace {
+
+class MemoryKey final : public SettingsKey {
+ public:
+  explicit MemoryKey(MemorySettings& store) : store_(store) {}
+
+  ReadStatus read(const char* name, uint32_t& type, void* buffer, uint32_t& size) override {
+    if (store_.failRead) return ReadStatus::Failed;
+    const MemorySettings::Value* v = store_.find(name);
+    if (!v) return ReadStatus::Failed;
+    type = v->type;
+    uint32_t capacity = size;
+    size = static_cast<uint32_t>(v->bytes.size());
+    if (v->bytes.size() > capacity) return ReadStatus::MoreData;
+    if (!v->bytes.empty()) std::memcpy(buffer, v->bytes.data(), v->bytes.size());
+    return ReadStatus::Ok;
+  }
+
+  bool write(const char* name, uint32_t type, const void* data, uint32_t size) override {
+    if (store_.failWrite) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    store_.values[name] = MemorySettings::Value{type, std::vector<uint8_t>(bytes, bytes + size)};
+    ++store_.writes;
+    return true;
+  }
+
+ private:
+  MemorySettings& store_;
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsKey> MemorySettings::openForReading() {
+  if (failOpen || !keyExists) return nullptr;
+  return std::make_unique<MemoryKey>(*this);
+}
+
+std::unique_ptr<SettingsKey> MemorySettings::createForWriting() {
+  if (failCreate) return nullptr;
+  keyExists = true;
+  return std::make_unique<MemoryKey>(*this);
+}
+
+std::unique_ptr<SettingsKey> MemorySettings::openForWriting() {
+  if (failOpen || !keyExists) return nullptr;
+  return std::make_unique<MemoryKey>(*this);
+}
+
+void MemorySettings::setString(const std::string& name, const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  setRaw(name, settings_type::String, std::move(bytes));
+}
+
+void MemorySettings::setDword(const std::string& name, uint32_t value) {
+  setRaw(name, settings_type::Dword,
+         {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+}
+
+void MemorySettings::setRaw(const std::string& name, uint32_t type, std::vector<uint8_t> bytes) {
+  keyExists = true;
+  values[name] = Value{type, std::move(bytes)};
+}
+
+const MemorySettings::Value* MemorySettings::find(const std::string& name) const {
+  auto it = values.find(name);
+  return it == values.end() ? nullptr : &it->second;
+}
+
+// ---- loading ----
+
+namespace {
+
+// Registry values can be large; a folder value beyond this is not worth reading at all.
+constexpr uint32_t kLongestFolderValue = 1u << 20;
+
+// Copies a stored text into `dest`, cut to fit and always terminated; the text ends at its first
+// zero byte or at the end of the value, whichever comes first.
+void copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
+  size_t n = 0;
+  while (n < length && n + 1 < capacity && src[n] != 0) ++n;
+  std::memcpy(dest, src, n);
+  dest[n] = 0;
+}
+
+// "Path2Zem": a text value; anything else counts as missing. A value longer than the folder buffer
+// is read whole and cut, so the buffer is never overrun.
+void readZemFolder(SettingsKey& key, AppSettings& app) {
+  char buffer[AppSettings::kZemFolderSize];
+  uint32_t type = settings_type::None;
+  uint32_t size = sizeof buffer;
+  ReadStatus status = key.read("Path2Zem", type, buffer, size);
+  if (status == ReadStatus::Ok) {
+    if (type == settings_type::String) copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size);
+    return;
+  }
+  if (status != ReadStatus::MoreData || size > kLongestFolderValue) return;
+  std::vector<char> whole(size);
+  if (key.read("Path2Zem", type, whole.data(), size) == ReadStatus::Ok && type == settings_type::String)
+    copyStoredText(app.zemFolder, sizeof app.zemFolder, whole.data(), size);
+}
+
+// A 4-byte number whatever the value's type. A shorter value supplies the low bytes and the rest
+// are zero; a longer one does not fit and counts as missing.
+bool readNumber(SettingsKey& key, const char* name, uint32_t& out) {
+  uint8_t bytes[4] = {};
+  uint32_t type = settings_type::None;
+  uint32_t size = sizeof bytes;
+  if (key.read(name, type, bytes, size) != ReadStatus::Ok) return false;
+  out = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  return true;
+}
+
+}  // namespace
+
+int32_t onlineDelayFromStored(int32_t storedSeconds) {
+  int64_t ms = int64_t(storedSeconds) * 1000 - 1000;
+  if (ms > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (ms < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(ms);
+}
+
+void loadSettings(Settings& settings, AppSettings& app) {
+  app.zemFolder[0] = 0;
+  std::unique_ptr<SettingsKey> key = settings.openForReading();
+  if (!key) return;
+
+  readZemFolder(*key, app);
+
+  app.alwaysOnTop = 0;
+  uint32_t onTop = 0;
+  if (readNumber(*key, "onTop", onTop)) app.alwaysOnTop = onTop;
+
+  app.onlineDelayMs.exchange(1000);
+  uint32_t seconds = 0;
+  if (readNumber(*key, "OnlineDelay", seconds)) app.onlineDelayMs.exchange(onlineDelayFromStored(int32_t(seconds)));
+}
+
+// ---- writing ----
+
+void writeDwordSetting(Settings& settings, const char* name, uint32_t value) {
+  std::unique_ptr<SettingsKey> key = settings.createForWriting();
+  if (!key) return;
+  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  key->write(name, settings_type::Dword, bytes, sizeof bytes);
+}
+
+// ---- Zem folder ----
+
+void prepareZemFolderPrompt(AppSettings& app) {
+  static constexpr char kSuffix[] = "\\zem.exe";
+  size_t length = strnlen(app.zemFolder, sizeof app.zemFolder);
+  if (length >= sizeof app.zemFolder || length + sizeof kSuffix > sizeof app.zemFolder) length = 0;
+  std::memcpy(app.zemFolder + length, kSuffix, sizeof kSuffix);
+}
+
+void cutAtLastBackslash(char* path) {
+  char* last = std::strrchr(path, '\\');
+  if (last) *last = 0;
+  else path[0] = 0;
+}
+
+void finishZemFolderChoice(Settings& settings, AppSettings& app, bool chosen) {
+  if (!chosen) {
+    loadSettings(settings, app);
+    return;
+  }
+  app.zemFolder[sizeof app.zemFolder - 1] = 0;  // the dialog wrote into the buffer
+  cutAtLastBackslash(app.zemFolder);
+  std::unique_ptr<SettingsKey> key = settings.createForWriting();
+  if (!key) return;
+  key->write("Path2Zem", settings_type::String, app.zemFolder, uint32_t(std::strlen(app.zemFolder) + 1));
+}
+
+// ---- online delay and always on top ----
+
+int delaySliderPosition(int32_t onlineDelayMs) {
+  int32_t seconds = onlineDelayMs / 1000;
+  if (seconds < 0) return 0;
+  if (seconds > kDelaySliderMax) return kDelaySliderMax;
+  return int(seconds);
+}
+
+bool applyDelaySlider(Settings& settings, AppSettings& app, int position) {
+  if (position < 0 || position > kDelaySliderMax) return false;
+  app.onlineDelayMs.exchange(position * 1000);
+  writeDwordSetting(settings, "OnlineDelay", uint32_t(position + 1));
+  return true;
+}
+
+uint32_t toggleAlwaysOnTop(Settings& settings, AppSettings& app) {
+  app.alwaysOnTop = app.alwaysOnTop ? 0 : 1;
+  writeDwordSetting(settings, "onTop", app.alwaysOnTop);
+  return app.alwaysOnTop;
+}

@@ -1,0 +1,3 @@
+#include "app/win32/app_state.h"
+
+AppState appState;

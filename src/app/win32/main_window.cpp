@@ -1,0 +1,212 @@
+#include <windows.h>
+
+#include "app/win32/main_window.h"
+
+#include <shellapi.h>
+
+#include "app/win32/app_state.h"
+#include "app/win32/dialogs.h"
+#include "platform/host.h"
+#include "resource.h"
+
+namespace {
+
+constexpr const char* kWebsite = "https://kervio.example.org/";
+
+int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
+
+// ---- messages ----
+
+void onCreate(HWND window) {
+  appState.toolbar = createToolbar(window, appState.instance);
+  if (!appState.toolbar) return;
+  // The menu resource already greys these items; the buttons are created enabled.
+  for (int id : {cmd::ChatWindow, cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession})
+    appState.toolbar->disableButton(id);
+}
+
+void onDestroy() {
+  appState.currentReplay.reset();
+  PostQuitMessage(0);
+}
+
+// The map transform of a race source follows the map area (not while minimised); that part comes
+// with the sources. The toolbar lays itself out from the same message.
+void onSize(WPARAM sizeType, LPARAM size) {
+  if (appState.toolbar) appState.toolbar->resize(sizeType, size);
+}
+
+// The race source's overlay: track map, car markers and its text line. With no source the map
+// area stays plain.
+void drawRaceSource(Surface&) {}
+
+// Draws the whole map area into an off-screen bitmap and copies it below the toolbar at once.
+void onPaint(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
+  RECT area = mapAreaRect(window);
+  if (area.right > 0 && area.bottom > 0) {
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, area.right, area.bottom);
+    if (memory && bitmap) {
+      HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+      FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
+      SetBkMode(memory, TRANSPARENT);
+      {
+        GdiSurface surface(memory, appState.gdiObjects);
+        drawRaceSource(surface);
+      }
+      BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, oldBitmap);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+  }
+  EndPaint(window, &ps);
+}
+
+// The paint covers the whole map area, so the window's own background is never erased. The toolbar
+// (when themed) asks its parent to erase behind it with its own device context: that request gets
+// the button face colour, or the toolbar would stand on black.
+void onEraseBackground(HDC dc) {
+  if (!appState.toolbar || WindowFromDC(dc) != appState.toolbar->handle) return;
+  RECT clip;
+  if (GetClipBox(dc, &clip) != ERROR) FillRect(dc, &clip, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// Every 10 ms: nothing moves until a race source is open.
+void onTimer(HWND) {}
+
+// Dropped replays are opened with replay loading; until then the drop is only released.
+void onDropFiles(HDROP drop) { DragFinish(drop); }
+
+// ---- commands ----
+
+void setTopmost(HWND window, bool topmost) {
+  if (window) SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Each SetWindowPos also activates its window, so the order decides which one ends up in front:
+// the main window when switching on, the standings window when switching off.
+void toggleAlwaysOnTopCommand(HWND window) {
+  HMENU view = GetSubMenu(GetMenu(window), 1);
+  if (appState.alwaysOnTop) {
+    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_UNCHECKED);
+    setTopmost(window, false);
+    setTopmost(appState.chatWindow, false);
+    setTopmost(appState.standingsWindow, false);
+  } else {
+    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_CHECKED);
+    setTopmost(appState.standingsWindow, true);
+    setTopmost(appState.chatWindow, true);
+    setTopmost(window, true);
+  }
+  toggleAlwaysOnTop(appState.registry, appState);
+}
+
+// Routes a command; false for IDs that are not Kervio's.
+bool onCommand(HWND window, int id) {
+  switch (id) {
+    case cmd::Info:
+      runInfoDialog(window);
+      return true;
+    case cmd::Exit:
+      DestroyWindow(window);
+      return true;
+    case cmd::PathToZem:
+      chooseZemFolder(window);
+      return true;
+    case cmd::AlwaysOnTop:
+      toggleAlwaysOnTopCommand(window);
+      return true;
+    case cmd::OnlineDelay:
+      runOnlineDelayDialog(window);
+      return true;
+    case cmd::Website:
+      ShellExecuteA(window, "open", kWebsite, nullptr, nullptr, SW_SHOWMAXIMIZED);
+      return true;
+    // Race sources, their windows and server discovery arrive with their own subsystems.
+    case cmd::LoadReplay:
+    case cmd::ConnectToServer:
+    case cmd::ChatWindow:
+    case cmd::Standings:
+    case cmd::Play:
+    case cmd::Pause:
+    case cmd::Forward:
+    case cmd::NextSession:
+    case cmd::Serverlist:
+    case cmd::ListServer:
+      return true;
+  }
+  return id >= cmd::HistoryFirst && id <= cmd::HistoryLast;
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      onCreate(window);
+      return 0;
+    case WM_DESTROY:
+      onDestroy();
+      return 0;
+    case WM_SIZE:
+      onSize(wParam, lParam);
+      return 0;
+    case WM_PAINT:
+      onPaint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      onEraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_COMMAND:
+      if (onCommand(window, LOWORD(wParam))) return 0;
+      break;
+    case WM_TIMER:
+      onTimer(window);
+      return 0;
+    case WM_DROPFILES:
+      onDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool registerMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = mainWindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO));
+  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO_SMALL));
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
+  wc.lpszClassName = appState.mainWindowClass;
+  return RegisterClassExA(&wc) != 0;
+}
+
+RECT mapAreaRect(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  r.bottom -= toolbarHeight();
+  return r;
+}
+
+void invalidateMapArea(HWND window, RECT area, bool erase) {
+  area.top += toolbarHeight();
+  area.bottom += toolbarHeight();
+  InvalidateRect(window, &area, erase ? TRUE : FALSE);
+}
+
+void setWindowTitles(const char* name) {
+  makeTitleSuffix(appState.titleSuffix, name);
+  WindowTitles titles;
+  composeWindowTitles(appState.appTitle, appState.titleSuffix, titles);
+  if (appState.mainWindow) SetWindowTextA(appState.mainWindow, titles.main);
+  if (appState.chatWindow) SetWindowTextA(appState.chatWindow, titles.chat);
+  if (appState.standingsWindow) SetWindowTextA(appState.standingsWindow, titles.standings);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The main window, class "RPYVIEW": toolbar, map area, menu commands, the 10 ms timer, painting
+// and the titles of the three windows.
+#include <windows.h>
+
+// Registers the main window class under appState.mainWindowClass; false on failure.
+bool registerMainWindowClass(HINSTANCE instance);
+
+// The client area below the toolbar, with its top-left at (0, 0).
+RECT mapAreaRect(HWND window);
+// Invalidates `area`, given in map-area coordinates (as mapAreaRect gives them).
+void invalidateMapArea(HWND window, RECT area, bool erase);
+// Retitles the main, chat and standings windows for `name`; nullptr resets them.
+void setWindowTitles(const char* name);

@@ -1,0 +1,19 @@
+#pragma once
+// The toolbar along the top of the main window: eleven buttons for the most used commands.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+struct Toolbar {
+  HWND handle = nullptr;
+  int32_t height = 0;  // the toolbar window's height less 1, taken once after creation
+
+  void enableButton(int commandId);
+  void disableButton(int commandId);
+  // Forwards the parent's WM_SIZE unchanged; the control then lays itself out along the top edge.
+  void resize(WPARAM sizeType, LPARAM size);
+};
+
+// Creates the toolbar control on `parent`; null when the control cannot be made.
+std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance);

@@ -1,0 +1,46 @@
+#include "app/win32/win32_host.h"
+
+#include "app/win32/app_state.h"
+#include "app/win32/main_window.h"
+
+namespace {
+
+// The menu that holds a switchable command: the "&View" drop-down for the chat window, "&Replay"
+// for the replay commands; any other command is looked up through the whole menu bar.
+HMENU menuOf(int commandId) {
+  HMENU bar = GetMenu(appState.mainWindow);
+  switch (commandId) {
+    case cmd::ChatWindow:
+      return GetSubMenu(bar, 1);
+    case cmd::Play:
+    case cmd::Pause:
+    case cmd::Forward:
+    case cmd::NextSession:
+      return GetSubMenu(bar, 2);
+  }
+  return bar;
+}
+
+}  // namespace
+
+void Win32Host::enableCommand(int commandId, bool enabled) {
+  if (appState.toolbar) {
+    if (enabled) appState.toolbar->enableButton(commandId);
+    else appState.toolbar->disableButton(commandId);
+  }
+  if (!appState.mainWindow) return;
+  if (HMENU menu = menuOf(commandId))
+    EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void Win32Host::invalidateStandings() {
+  if (appState.standingsWindow) InvalidateRect(appState.standingsWindow, nullptr, TRUE);
+}
+
+void Win32Host::invalidateChat() {
+  if (appState.chatWindow) InvalidateRect(appState.chatWindow, nullptr, TRUE);
+}
+
+void Win32Host::showMessage(const char* text) { MessageBoxA(appState.mainWindow, text, "Kervio", MB_ICONEXCLAMATION); }
+
+void Win32Host::setWindowTitles(const char* name) { ::setWindowTitles(name); }

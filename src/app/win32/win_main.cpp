@@ -1,0 +1,75 @@
+// Kervio's entry point: start-up, the first-start folder choice and the message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/win32/app_state.h"
+#include "app/win32/dialogs.h"
+#include "app/win32/main_window.h"
+#include "platform/host.h"
+#include "resource.h"
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 27;
+constexpr UINT kTimerPeriodMs = 10;
+
+// Accelerator keys belong to the main window: they act while it or one of its controls (the
+// toolbar) receives the key, and their commands go to the main window.
+bool isMainWindowMessage(HWND target) {
+  return target && (target == appState.mainWindow || IsChild(appState.mainWindow, target));
+}
+
+int runMessageLoop() {
+  HACCEL accelerators = LoadAcceleratorsA(appState.instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (accelerators && isMainWindowMessage(message.hwnd) &&
+        TranslateAcceleratorA(appState.mainWindow, accelerators, &message))
+      continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return int(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int showMode) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};  // toolbar, trackbar
+  InitCommonControlsEx(&controls);
+
+  LoadStringA(instance, IDS_APP_TITLE, appState.appTitle, sizeof appState.appTitle);
+  LoadStringA(instance, IDS_MAIN_WINDOW_CLASS, appState.mainWindowClass, sizeof appState.mainWindowClass);
+
+  appState.instance = instance;
+  if (!registerMainWindowClass(instance)) return 0;
+  // The chat and standings window classes are registered here once those windows exist.
+
+  HWND window = CreateWindowExA(0, appState.mainWindowClass, appState.appTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  if (!window) return 0;
+  appState.mainWindow = window;
+  ShowWindow(window, showMode);
+  UpdateWindow(window);
+
+  loadSettings(appState.registry, appState);
+  if (!appState.zemFolder[0]) {
+    chooseZemFolder(window);
+    if (!appState.zemFolder[0]) return 0;  // first start cancelled: end quietly
+  }
+
+  // Next come the server-history menu items, the link scheme's registration and a link given on
+  // the command line; they arrive with server discovery. Until then the command line is unused.
+
+  if (appState.alwaysOnTop) {
+    HMENU view = GetSubMenu(GetMenu(window), 1);
+    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_CHECKED);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
+
+  SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
+  DragAcceptFiles(window, TRUE);
+  return runMessageLoop();
+}

@@ -1,0 +1,31 @@
+#include "app/window_titles.h"
+
+#include <cstdio>
+#include <cstring>
+
+void makeTitleSuffix(char (&suffix)[kTitleSuffixSize], const char* name) {
+  if (!name) {
+    suffix[0] = 0;
+    return;
+  }
+  size_t length = strnlen(name, kLongestTitleName + 1);
+  if (length <= kLongestTitleName) {
+    std::snprintf(suffix, sizeof suffix, " - %s", name);
+    return;
+  }
+  // Too long: as much of the start as fits with "..." after it.
+  constexpr int kKept = int(kLongestTitleName - 3);
+  std::snprintf(suffix, sizeof suffix, " - %.*s...", kKept, name);
+}
+
+void composeWindowTitles(const char* appTitle, const char* suffix, WindowTitles& titles) {
+  if (suffix[0]) {
+    std::snprintf(titles.main, sizeof titles.main, "%.99s%s", appTitle, suffix);
+    std::snprintf(titles.chat, sizeof titles.chat, "chat%s", suffix);
+    std::snprintf(titles.standings, sizeof titles.standings, "standings%s", suffix);
+  } else {
+    std::snprintf(titles.main, sizeof titles.main, "%.99s", appTitle);
+    std::snprintf(titles.chat, sizeof titles.chat, "chat window");
+    std::snprintf(titles.standings, sizeof titles.standings, "standings window");
+  }
+}

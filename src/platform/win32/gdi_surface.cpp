@@ -1,0 +1,96 @@
+#include "platform/win32/gdi_surface.h"
+
+#include <climits>
+
+namespace {
+
+COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+}  // namespace
+
+// ---- GdiObjectCache ----
+
+GdiObjectCache::~GdiObjectCache() {
+  for (const Entry& e : pens_) DeleteObject(e.object);
+  for (const Entry& e : brushes_) DeleteObject(e.object);
+}
+
+HGDIOBJ GdiObjectCache::find(const std::vector<Entry>& entries, Rgb colour) {
+  for (const Entry& e : entries)
+    if (e.colour == colour) return e.object;
+  return nullptr;
+}
+
+HPEN GdiObjectCache::pen(Rgb colour) {
+  if (HGDIOBJ found = find(pens_, colour)) return static_cast<HPEN>(found);
+  HPEN made = CreatePen(PS_SOLID, 1, toColorRef(colour));
+  if (made) pens_.push_back({colour, made});
+  return made;
+}
+
+HBRUSH GdiObjectCache::brush(Rgb colour) {
+  if (HGDIOBJ found = find(brushes_, colour)) return static_cast<HBRUSH>(found);
+  HBRUSH made = CreateSolidBrush(toColorRef(colour));
+  if (made) brushes_.push_back({colour, made});
+  return made;
+}
+
+// ---- GdiSurface ----
+
+GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
+  oldFont_ = SelectObject(dc_, GetStockObject(ANSI_FIXED_FONT));
+  oldPen_ = SelectObject(dc_, GetStockObject(BLACK_PEN));
+  oldBrush_ = SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
+  oldArcDirection_ = SetArcDirection(dc_, AD_COUNTERCLOCKWISE);
+  oldTextColour_ = SetTextColor(dc_, RGB(0, 0, 0));
+  TEXTMETRICA metrics{};
+  if (GetTextMetricsA(dc_, &metrics)) {
+    lineHeight_ = metrics.tmHeight;
+    maxCharWidth_ = metrics.tmMaxCharWidth;
+  }
+}
+
+GdiSurface::~GdiSurface() {
+  SetTextColor(dc_, oldTextColour_);
+  if (oldArcDirection_) SetArcDirection(dc_, oldArcDirection_);
+  if (oldBkMode_) SetBkMode(dc_, oldBkMode_);
+  SelectObject(dc_, oldBrush_);
+  SelectObject(dc_, oldPen_);
+  SelectObject(dc_, oldFont_);
+}
+
+void GdiSurface::moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
+
+void GdiSurface::lineTo(int x, int y) { LineTo(dc_, x, y); }
+
+void GdiSurface::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  Arc(dc_, left, top, right, bottom, x1, y1, x2, y2);
+}
+
+void GdiSurface::ellipse(int left, int top, int right, int bottom) { Ellipse(dc_, left, top, right, bottom); }
+
+void GdiSurface::text(int x, int y, std::string_view s) {
+  if (s.size() > size_t(INT_MAX)) return;
+  TextOutA(dc_, x, y, s.data(), int(s.size()));
+}
+
+void GdiSurface::setTextColour(Rgb colour) { SetTextColor(dc_, toColorRef(colour)); }
+
+Rgb GdiSurface::setPen(Rgb colour) {
+  Rgb previous = pen_;
+  if (HPEN pen = cache_.pen(colour)) {
+    SelectObject(dc_, pen);
+    pen_ = colour;
+  }
+  return previous;
+}
+
+Rgb GdiSurface::setBrush(Rgb colour) {
+  Rgb previous = brush_;
+  if (HBRUSH brush = cache_.brush(colour)) {
+    SelectObject(dc_, brush);
+    brush_ = colour;
+  }
+  return previous;
+}

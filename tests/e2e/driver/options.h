@@ -1,0 +1,15 @@
+// Command-line options of the end-to-end driver, after GoogleTest has taken its own.
+#pragma once
+
+#include <string>
+
+struct E2eOptions {
+  std::string kervioPath;     // --kervio=Z:\...\kervio.exe
+  std::string screenshotDir;  // --screenshots=Z:\...\dir (optional)
+};
+
+const E2eOptions& e2eOptions();
+// Parses the remaining arguments; false (with a message on stderr) when one is unknown or missing.
+bool parseE2eOptions(int argc, char** argv);
+// The folder of the driver executable, where kvhook.dll sits.
+std::string driverFolder();

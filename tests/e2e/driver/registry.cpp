@@ -1,0 +1,49 @@
+#include "driver/registry.h"
+
+const char kKervioKey[] = "Software\\Kervio";
+
+bool deleteKervioKey() {
+  LSTATUS status = RegDeleteTreeA(HKEY_CURRENT_USER, kKervioKey);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS) return false;
+  return RegDeleteKeyA(HKEY_CURRENT_USER, kKervioKey) == ERROR_SUCCESS ||
+         RegOpenKeyExA(HKEY_CURRENT_USER, kKervioKey, 0, KEY_READ, nullptr) != ERROR_SUCCESS;
+}
+
+namespace {
+bool setValue(const char* name, DWORD type, const void* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kKervioKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  LSTATUS status = RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+}  // namespace
+
+bool setKervioString(const char* name, const std::string& value) {
+  return setValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+bool setKervioDword(const char* name, DWORD value) {
+  return setValue(name, REG_DWORD, &value, sizeof value);
+}
+
+bool readKervioString(const char* name, std::string& value, DWORD* type) {
+  char buffer[1024] = {};
+  DWORD size = sizeof buffer - 1;
+  DWORD valueType = 0;
+  if (RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_ANY | RRF_NOEXPAND, &valueType,
+                   buffer, &size) != ERROR_SUCCESS)
+    return false;
+  if (type) *type = valueType;
+  value.assign(buffer);
+  return true;
+}
+
+bool readKervioDword(const char* name, DWORD& value) {
+  DWORD size = sizeof value;
+  return RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                      &size) == ERROR_SUCCESS;
+}

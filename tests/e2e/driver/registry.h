@@ -1,0 +1,16 @@
+// The program's settings under HKEY_CURRENT_USER "Software\Kervio", read and written directly:
+// the driver runs in the same Wine prefix as the program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+extern const char kKervioKey[];
+
+bool deleteKervioKey();
+bool setKervioString(const char* name, const std::string& value);
+bool setKervioDword(const char* name, DWORD value);
+// False when the value is missing; `type` receives its registry type.
+bool readKervioString(const char* name, std::string& value, DWORD* type = nullptr);
+bool readKervioDword(const char* name, DWORD& value);

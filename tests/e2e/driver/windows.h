@@ -1,0 +1,33 @@
+// Finding and reading another process's windows: only calls that work across processes under
+// Wine (class names, titles, styles, child IDs, WM_GETTEXT, messages without pointers).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+std::string windowClass(HWND window);
+std::string windowText(HWND window);
+DWORD windowProcessId(HWND window);
+
+// Visible top-level windows of a process, optionally of one class.
+std::vector<HWND> topLevelWindows(DWORD processId, const char* className = nullptr);
+// The first visible top-level window of the process with this class and title (any title if null).
+HWND findTopLevel(DWORD processId, const char* className, const char* title = nullptr);
+// Polls for such a window; null after the timeout.
+HWND waitForTopLevel(DWORD processId, const char* className, const char* title, unsigned timeoutMs);
+// Polls until the window is gone or hidden.
+bool waitForWindowGone(HWND window, unsigned timeoutMs);
+
+// Dialogs (class "#32770") of the process.
+std::vector<HWND> dialogs(DWORD processId);
+HWND waitForDialog(DWORD processId, const char* title, unsigned timeoutMs);
+
+// Texts of the static controls inside a dialog, in child order (a message box's text).
+std::vector<std::string> staticTexts(HWND dialog);
+// A child found by walking the tree: the first with this class inside `parent` (any depth).
+HWND findDescendant(HWND parent, const char* className);
+
+// Posts WM_COMMAND for a button ID as a click would (BN_CLICKED with the button's handle).
+bool postCommand(HWND window, int commandId);

@@ -1,0 +1,41 @@
+#!/bin/bash
+# Runs the end-to-end tests: kervio_e2e.exe drives kervio.exe under Wine on a virtual display.
+# One fresh Wine prefix per run, one persistent wineserver for it, output through files (Wine's
+# children inherit pipes and could keep a pipe open), and everything stopped on every exit path.
+# Usage: tests/e2e/run.sh [CROSS_BUILD_DIR] [extra kervio_e2e arguments, e.g. --gtest_filter=...]
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/cross}" && pwd) || exit 2
+shift $(( $# > 0 ? 1 : 0 ))
+source "$root/scripts/wine_env.sh"
+
+driver=$build/tests/e2e/kervio_e2e.exe
+kervio=$build/src/kervio.exe
+for f in "$driver" "$kervio" "$build/tests/e2e/kvhook.dll"; do
+  [[ -f $f ]] || { echo "run.sh: missing $f (build the cross preset first)" >&2; exit 2; }
+done
+shots=${KERVIO_SCREENSHOTS:-$build/e2e-screenshots}
+mkdir -p "$shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/kervio-e2e.XXXXXX")
+export WINEPREFIX=$work/prefix
+
+cleanup() {
+  wine_stop
+  [[ -n ${KEEP_E2E_WORK:-} ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
+wine_prefix_init "$work/wineboot.log" || exit 1
+
+echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
+rc=0
+timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
+  "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" "$@" \
+  >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
+cat "$work/e2e.out"
+# Wine's own diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's.
+grep -v '^\s*$' "$work/e2e.err" >&2 || true
+if [[ $rc == 124 || $rc == 137 ]]; then echo "e2e: timed out" >&2; fi
+exit $rc
