@@ -207,3 +207,46 @@ TEST(ReplayRecords, StoredPayloadsKeepTheirFirst1000Bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random damage anywhere in a good file: loading and playing it to the end must stay within its
+// buffers (the sanitizer build checks) and every tick must end.
+TEST(ReplayRecords, DamagedFilesLoadAndPlayWithoutRunningAway) {
+  auto good = ReplayBytes::standard({{"Ada", "Lind", 0, 3}, {"Bo", "Kern", 4, 7}, {"Cy", "Moe", 6, 30}}, "ring",
+                                    "cars67", 7);
+  good.lapBlock().crossings(3, {1000, 2000}).crossings(30, {1500});
+  good.lapBlock().crossings(7, {900});
+  good.frameStream();
+  for (uint32_t f = 0; f < 60; ++f)
+    good.frame({fixture::sessionClock(f < 30 ? 0 : 1, f * 3), fixture::positionList({{3, f, 1}, {30, 2 * f, -1}}),
+                fixture::singleCar(f, static_cast<int16_t>(f * 100))});
+  uint64_t seed = 0x243F6A8885A308D3ull;
+  auto next = [&seed]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  int loaded = 0;
+  for (int round = 0; round < 400; ++round) {
+    ReplayBytes damaged = good;
+    const int flips = 1 + static_cast<int>(next() % 8);
+    for (int i = 0; i < flips; ++i) damaged.bytes[next() % damaged.bytes.size()] ^= static_cast<uint8_t>(1 + next() % 255);
+    if (next() % 4 == 0) damaged.bytes.resize(next() % damaged.bytes.size());
+    Rig rig(damaged);
+    loaded += rig.host.isEnabled(cmd::Play);
+    rig.player->nextSession();
+    for (int tick = 0; tick < 200; ++tick) {
+      const uint32_t before = rig.player->playbackPosition;
+      rig.player->nextSession();
+      rig.player->stepPlayback();
+      // At most the search's 1000 frames per tick, and each frame needs 8 bytes of the file.
+      ASSERT_LE(rig.player->playbackPosition - before, 1000u);
+    }
+    EXPECT_LE(rig.player->playbackPosition, 200u + damaged.size() / 8 + 1);
+  }
+  EXPECT_GT(loaded, 100);  // many of the damaged files still load
+}
+
+}  // namespace
