@@ -51,6 +51,10 @@ wine_prefix_init() {
   fi
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     "$WINE" wineboot -i </dev/null >>"$log" 2>&1 || { echo "wineboot failed (see $log)" >&2; return 1; }
+    # A crashing program gets a backtrace on stderr and ends, instead of a crash dialog that
+    # would wait for a click that never comes.
+    "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      </dev/null >>"$log" 2>&1
   fi
   # wineboot returns before the registry is flushed; the persistent server keeps it anyway.
   return 0

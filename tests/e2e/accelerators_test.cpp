@@ -38,9 +38,10 @@ TEST_F(InfoCommand, MenuCommandOpensInfoAndOkClosesIt) {
   ASSERT_TRUE(PostMessageA(mainWindow_, WM_COMMAND, command::kInfo, 0));
   HWND dialog = waitForDialog(kervio_.processId(), kInfoTitle, kWindowWaitMs);
   ASSERT_NE(dialog, nullptr);
-  std::vector<std::string> texts = staticTexts(dialog);
-  ASSERT_FALSE(texts.empty());
-  EXPECT_NE(texts[0].find("Kervio"), std::string::npos) << texts[0];
+  bool namesKervio = false;
+  for (const std::string& text : staticTexts(dialog))
+    namesKervio = namesKervio || text.rfind("Kervio", 0) == 0;
+  EXPECT_TRUE(namesKervio) << describeWindowTree(dialog);
   ASSERT_TRUE(postCommand(dialog, IDOK));
   EXPECT_TRUE(waitForWindowGone(dialog, kShortWaitMs));
   EXPECT_TRUE(closeKervio(0));

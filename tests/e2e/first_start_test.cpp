@@ -5,23 +5,11 @@
 #include "driver/poll.h"
 #include "driver/registry.h"
 #include "driver/windows.h"
+#include "driver/file_dialog.h"
 
 namespace {
 
 using FirstStart = KervioTest;
-
-// Fills the open-file dialog's file name box and confirms it, as a person typing the path would.
-void chooseFile(HWND dialog, const std::string& path) {
-  HWND combo = GetDlgItem(dialog, kFileNameCombo);
-  ASSERT_NE(combo, nullptr) << "no file name box 0x47C in the open-file dialog";
-  HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr);
-  ASSERT_NE(edit, nullptr);
-  DWORD_PTR result = 0;
-  ASSERT_TRUE(SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
-                                  SMTO_ABORTIFHUNG, 3000, &result));
-  ASSERT_EQ(windowText(edit), path);
-  ASSERT_TRUE(postCommand(dialog, IDOK));
-}
 
 TEST_F(FirstStart, ShowsMainWindowThenAsksForZemFolderAndCancelEndsWithExitCode0) {
   ASSERT_TRUE(startKervio());
@@ -41,7 +29,8 @@ TEST_F(FirstStart, ChoosingZemExeStoresItsFolderAndKeepsRunning) {
   ASSERT_TRUE(startKervio());
   HWND dialog = waitForDialog(kervio_.processId(), kZemDialogTitle, kWindowWaitMs);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_NO_FATAL_FAILURE(chooseFile(dialog, zem_.zemExe()));
+  ASSERT_TRUE(chooseFileInDialog(dialog, zem_.zemExe(), kShortWaitMs))
+      << describeWindowTree(dialog);
   std::string stored;
   DWORD type = 0;
   ASSERT_TRUE(waitFor([&] { return readKervioString("Path2Zem", stored, &type); }, kShortWaitMs))

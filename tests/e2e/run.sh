@@ -27,7 +27,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
-wine_prefix_init "$work/wineboot.log" || exit 1
+wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0

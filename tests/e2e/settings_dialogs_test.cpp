@@ -8,6 +8,7 @@
 #include "driver/poll.h"
 #include "driver/registry.h"
 #include "driver/windows.h"
+#include "driver/file_dialog.h"
 
 namespace {
 
@@ -90,27 +91,24 @@ TEST_F(OnlineDelayCancel, LeavesTheStoredDelay) {
 
 using PathToZem = KervioTest;
 
-// The name the folder dialog shows in its file name box.
-std::string fileNameShown(HWND dialog) {
-  HWND combo = GetDlgItem(dialog, kFileNameCombo);
-  HWND edit = combo ? FindWindowExA(combo, nullptr, "Edit", nullptr) : nullptr;
-  return edit ? windowText(edit) : std::string("<no file name box>");
-}
+constexpr int kLookInCombo = 0x471;  // the open-file dialog's current folder
 
 TEST_F(PathToZem, CancelLeavesTheStoredFolder) {
   ASSERT_NO_FATAL_FAILURE(rememberZemFolder());
   ASSERT_TRUE(startKervio());
-  std::string firstName;
+  std::string folderName = zem_.path().substr(zem_.path().find_last_of('\\') + 1);
   for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+    SCOPED_TRACE(round == 0 ? "first opening" : "opening after Cancel");
     ASSERT_TRUE(PostMessageA(mainWindow_, WM_COMMAND, command::kPathToZem, 0));
     HWND dialog = waitForDialog(kervio_.processId(), kZemDialogTitle, kWindowWaitMs);
     ASSERT_NE(dialog, nullptr) << "no dialog \"select path to Zem\"";
-    // A cancelled choice must not leave "\zem.exe" appended: the second opening shows the same.
-    std::string name = fileNameShown(dialog);
-    if (round == 0) firstName = name;
-    EXPECT_EQ(name, firstName);
-    EXPECT_EQ(name.find("zem.exe\\zem.exe"), std::string::npos) << name;
+    // The dialog opens on <stored folder>\zem.exe; a cancelled choice must not leave
+    // "\zem.exe" appended for the next opening.
+    HWND edit = waitForFileNameEdit(dialog, kShortWaitMs);
+    ASSERT_NE(edit, nullptr) << describeWindowTree(dialog);
+    EXPECT_EQ(windowText(edit), "zem.exe");
+    EXPECT_EQ(windowText(GetDlgItem(dialog, kLookInCombo)), folderName)
+        << describeWindowTree(dialog);
     ASSERT_TRUE(postCommand(dialog, IDCANCEL));
     ASSERT_TRUE(waitForWindowGone(dialog, kShortWaitMs));
   }

@@ -4,10 +4,13 @@ const char kKervioKey[] = "Software\\Kervio";
 
 bool deleteKervioKey() {
   LSTATUS status = RegDeleteTreeA(HKEY_CURRENT_USER, kKervioKey);
-  if (status == ERROR_FILE_NOT_FOUND) return true;
-  if (status != ERROR_SUCCESS) return false;
-  return RegDeleteKeyA(HKEY_CURRENT_USER, kKervioKey) == ERROR_SUCCESS ||
-         RegOpenKeyExA(HKEY_CURRENT_USER, kKervioKey, 0, KEY_READ, nullptr) != ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
+  // RegDeleteTree empties the key; the key itself goes with RegDeleteKey.
+  RegDeleteKeyA(HKEY_CURRENT_USER, kKervioKey);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKervioKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+  RegCloseKey(key);
+  return false;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "driver/windows.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "driver/poll.h"
@@ -102,4 +103,22 @@ bool postCommand(HWND window, int commandId) {
   HWND control = GetDlgItem(window, commandId);
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(commandId, BN_CLICKED),
                       reinterpret_cast<LPARAM>(control)) != 0;
+}
+
+namespace {
+void describeInto(HWND window, int depth, std::string& out) {
+  char line[400];
+  std::snprintf(line, sizeof line, "%*s%s id=0x%X \"%s\"%s\n", depth * 2, "",
+                windowClass(window).c_str(), static_cast<unsigned>(GetDlgCtrlID(window)),
+                windowText(window).substr(0, 60).c_str(), IsWindowVisible(window) ? "" : " (hidden)");
+  out += line;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    describeInto(child, depth + 1, out);
+}
+}  // namespace
+
+std::string describeWindowTree(HWND window) {
+  std::string out;
+  if (window) describeInto(window, 0, out);
+  return out;
 }

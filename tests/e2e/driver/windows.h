@@ -31,3 +31,6 @@ HWND findDescendant(HWND parent, const char* className);
 
 // Posts WM_COMMAND for a button ID as a click would (BN_CLICKED with the button's handle).
 bool postCommand(HWND window, int commandId);
+
+// One line per descendant: depth, class, control ID, title (for failure messages).
+std::string describeWindowTree(HWND window);
