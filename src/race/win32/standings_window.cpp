@@ -13,8 +13,7 @@ static_assert(kStandingsStyle == 0x00CA0000);
 
 // The current race source's standings; with no source the list stays empty.
 void drawCurrentStandings(Surface& surface) {
-  if (const ReplayPlayer* replay = appState.currentReplay.get())
-    replay->raceOrder.drawStandings(surface, replay->drivers);
+  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawStandings(surface);
 }
 
 LRESULT CALLBACK standingsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
