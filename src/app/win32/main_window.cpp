@@ -66,6 +66,15 @@ void onPaint(HWND window) {
   EndPaint(window, &ps);
 }
 
+// The paint covers the whole map area, so the window's own background is never erased. The toolbar
+// (when themed) asks its parent to erase behind it with its own device context: that request gets
+// the button face colour, or the toolbar would stand on black.
+void onEraseBackground(HDC dc) {
+  if (!appState.toolbar || WindowFromDC(dc) != appState.toolbar->handle) return;
+  RECT clip;
+  if (GetClipBox(dc, &clip) != ERROR) FillRect(dc, &clip, GetSysColorBrush(COLOR_BTNFACE));
+}
+
 // Every 10 ms: nothing moves until a race source is open.
 void onTimer(HWND) {}
 
@@ -148,7 +157,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onPaint(window);
       return 0;
     case WM_ERASEBKGND:
-      return 1;  // the paint covers the whole map area
+      onEraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_COMMAND:
       if (onCommand(window, LOWORD(wParam))) return 0;
       break;

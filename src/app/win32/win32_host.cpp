@@ -5,9 +5,21 @@
 
 namespace {
 
-// The drop-down that holds a switchable command: "&View" for the chat window, "&Replay" for the
-// replay commands.
-int dropDownOf(int commandId) { return commandId == cmd::ChatWindow ? 1 : 2; }
+// The menu that holds a switchable command: the "&View" drop-down for the chat window, "&Replay"
+// for the replay commands; any other command is looked up through the whole menu bar.
+HMENU menuOf(int commandId) {
+  HMENU bar = GetMenu(appState.mainWindow);
+  switch (commandId) {
+    case cmd::ChatWindow:
+      return GetSubMenu(bar, 1);
+    case cmd::Play:
+    case cmd::Pause:
+    case cmd::Forward:
+    case cmd::NextSession:
+      return GetSubMenu(bar, 2);
+  }
+  return bar;
+}
 
 }  // namespace
 
@@ -17,8 +29,8 @@ void Win32Host::enableCommand(int commandId, bool enabled) {
     else appState.toolbar->disableButton(commandId);
   }
   if (!appState.mainWindow) return;
-  HMENU dropDown = GetSubMenu(GetMenu(appState.mainWindow), dropDownOf(commandId));
-  if (dropDown) EnableMenuItem(dropDown, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  if (HMENU menu = menuOf(commandId))
+    EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void Win32Host::invalidateStandings() {
