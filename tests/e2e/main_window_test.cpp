@@ -165,7 +165,11 @@ TEST_F(Screenshot, MainWindowAtStartShowsMenuToolbarAndPlainMapArea) {
   Image strip = cropImage(image, toolbarRect.left - windowRect.left, toolbarRect.top - windowRect.top,
                           toolbarRect.right - toolbarRect.left, toolbarRect.bottom - toolbarRect.top);
   ASSERT_GT(strip.width, 0);
-  COLORREF stripBackground = strip.pixel(strip.width - 2, strip.height / 2);
+  // Right of the last button the strip shows its own background: the button face colour.
+  COLORREF stripBackground = strip.pixel(strip.width - 10, strip.height / 2);
+  EXPECT_EQ(stripBackground, GetSysColor(COLOR_BTNFACE)) << "toolbar background " << std::hex
+                                                         << stripBackground;
+  EXPECT_GT(shareOfColour(strip, stripBackground), 0.5);
   EXPECT_LT(shareOfColour(strip, stripBackground), 0.95) << "the toolbar shows no images";
   EXPECT_LT(shareOfColour(image, RGB(0, 0, 0)), 0.5) << "the window is mostly black";
   EXPECT_TRUE(closeKervio(0));

@@ -35,7 +35,8 @@ timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
   "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" "$@" \
   >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
 cat "$work/e2e.out"
-# Wine's own diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's.
-grep -v '^\s*$' "$work/e2e.err" >&2 || true
+# Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash
+# backtraces, less Wine's note that the Z: drive has no volume label.
+grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e.err" >&2 || true
 if [[ $rc == 124 || $rc == 137 ]]; then echo "e2e: timed out" >&2; fi
 exit $rc
