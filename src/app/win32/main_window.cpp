@@ -6,6 +6,7 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/replay_loading.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -31,15 +32,23 @@ void onDestroy() {
   PostQuitMessage(0);
 }
 
-// The map transform of a race source follows the map area (not while minimised); that part comes
-// with the sources. The toolbar lays itself out from the same message.
+// The map transform of the race source follows the map area; a minimised window keeps it, so the
+// map comes back unchanged. The toolbar lays itself out from the same message, minimised or not.
 void onSize(WPARAM sizeType, LPARAM size) {
+  if (sizeType != SIZE_MINIMIZED) {
+    const int32_t width = LOWORD(size);
+    const int32_t height = int32_t(HIWORD(size)) - toolbarHeight();
+    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track)
+      replay->track->fitToWindow(width, height);
+  }
   if (appState.toolbar) appState.toolbar->resize(sizeType, size);
 }
 
 // The race source's overlay: track map, car markers and its text line. With no source the map
 // area stays plain.
-void drawRaceSource(Surface&) {}
+void drawRaceSource(Surface& surface) {
+  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
+}
 
 // Draws the whole map area into an off-screen bitmap and copies it below the toolbar at once.
 void onPaint(HWND window) {
@@ -76,11 +85,17 @@ void onEraseBackground(HDC dc) {
   if (GetClipBox(dc, &clip) != ERROR) FillRect(dc, &clip, GetSysColorBrush(COLOR_BTNFACE));
 }
 
-// Every 10 ms: nothing moves until a race source is open.
-void onTimer(HWND) {}
+// Every 10 ms: the source moves on; the map area is redrawn only when it did.
+void onTimer(HWND window) {
+  if (ReplayPlayer* replay = appState.currentReplay.get()) {
+    if (replay->stepPlayback()) invalidateMapArea(window, mapAreaRect(window), false);
+  }
+}
 
-// Dropped replays are opened with replay loading; until then the drop is only released.
-void onDropFiles(HDROP drop) { DragFinish(drop); }
+// The replay command, routed to the current replay; nothing without one.
+void replayCommand(void (ReplayPlayer::*command)()) {
+  if (ReplayPlayer* replay = appState.currentReplay.get()) (replay->*command)();
+}
 
 // ---- commands ----
 
@@ -131,14 +146,24 @@ bool onCommand(HWND window, int id) {
       openStandingsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(appState.standingsWindow, true);
       return true;
-    // Race sources, their windows and server discovery arrive with their own subsystems.
     case cmd::LoadReplay:
+      loadReplayCommand(window);
+      return true;
+    case cmd::Play:
+      replayCommand(&ReplayPlayer::play);
+      return true;
+    case cmd::Pause:
+      replayCommand(&ReplayPlayer::pause);
+      return true;
+    case cmd::Forward:
+      replayCommand(&ReplayPlayer::forward);
+      return true;
+    case cmd::NextSession:
+      replayCommand(&ReplayPlayer::nextSession);
+      return true;
+    // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:
     case cmd::ChatWindow:
-    case cmd::Play:
-    case cmd::Pause:
-    case cmd::Forward:
-    case cmd::NextSession:
     case cmd::Serverlist:
     case cmd::ListServer:
       return true;
@@ -170,7 +195,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onTimer(window);
       return 0;
     case WM_DROPFILES:
-      onDropFiles(reinterpret_cast<HDROP>(wParam));
+      openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
