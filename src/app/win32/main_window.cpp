@@ -8,12 +8,16 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/replay_loading.h"
 #include "platform/host.h"
+#include "platform/win32/offscreen_bitmap.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
 
 namespace {
 
 constexpr const char* kWebsite = "https://kervio.example.org/";
+
+// The map area's off-screen bitmap, kept between paints while the size stays.
+OffscreenBitmap mapAreaBitmap;
 
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 
@@ -29,6 +33,7 @@ void onCreate(HWND window) {
 
 void onDestroy() {
   appState.currentReplay.reset();
+  mapAreaBitmap.release();
   PostQuitMessage(0);
 }
 
@@ -50,17 +55,14 @@ void drawRaceSource(Surface& surface) {
   if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
 }
 
-// Draws the whole map area into an off-screen bitmap and copies it below the toolbar at once.
+// Draws the whole map area into the off-screen bitmap and copies it below the toolbar at once.
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   RECT area = mapAreaRect(window);
   if (area.right > 0 && area.bottom > 0) {
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, area.right, area.bottom);
-    if (memory && bitmap) {
-      HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    if (HDC memory = mapAreaBitmap.prepare(dc, area.right, area.bottom)) {
       FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
       SetBkMode(memory, TRANSPARENT);
       {
@@ -68,10 +70,7 @@ void onPaint(HWND window) {
         drawRaceSource(surface);
       }
       BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, oldBitmap);
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
   }
   EndPaint(window, &ps);
 }
