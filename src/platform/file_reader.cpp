@@ -60,7 +60,7 @@ bool FileReader::fill() {
   return bufferLen_ > 0;
 }
 
-size_t FileReader::read(void* out, size_t n) {
+size_t FileReader::readSlow(void* out, size_t n) {
   if (!file_) return 0;
   auto* dst = static_cast<uint8_t*>(out);
   size_t done = 0;

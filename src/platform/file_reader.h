@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 class FileReader {
@@ -20,7 +21,15 @@ class FileReader {
   void close();
 
   // Reads up to n bytes; returns how many were read (fewer only at the end of the file or on error).
-  size_t read(void* out, size_t n);
+  // Bytes already in the buffer are copied inline: record parsers make many small reads.
+  size_t read(void* out, size_t n) {
+    if (n != 0 && bufferLen_ - bufferPos_ >= n) {
+      std::memcpy(out, buffer_.get() + bufferPos_, n);
+      bufferPos_ += n;
+      return n;
+    }
+    return readSlow(out, n);
+  }
   // Reads exactly n bytes or answers false (the bytes that were there are consumed).
   bool readExact(void* out, size_t n) { return read(out, n) == n; }
   // Moves to an absolute offset; fails (position unchanged) beyond the end of the file.
@@ -32,6 +41,7 @@ class FileReader {
 
  private:
   bool fill();
+  size_t readSlow(void* out, size_t n);
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<uint8_t[]> buffer_;

@@ -32,11 +32,18 @@ class RaceOrder {
   RaceOrder(const RaceOrder&) = delete;
   RaceOrder& operator=(const RaceOrder&) = delete;
 
+  // Each of resetOrder, sortOrder and the destructor asks the host to repaint the standings.
   void resetOrder(uint8_t mode);
+  // Applies one live record without re-ordering.
   void applyTimingRecord(const TimingRecord& record);
+  // Zeroes one slot's standing; a slot outside 0..31 is ignored.
   void clearCar(uint16_t slot);
+  // Bubble sort that keeps tied cars in their present order.
   void sortOrder();
+  // Consumes the crossings of every driver up to `timeMs` (replay only), re-sorting after each one;
+  // asks for one repaint per call when anything changed.
   void advanceTo(uint32_t timeMs, const DriverSlots& drivers);
+  // The standings lines (race/standings.cpp); slots without a driver are not listed.
   void drawStandings(Surface& surface, const DriverSlots& drivers) const;
 
   uint8_t mode = 0;  // 0 training, anything else race
@@ -44,5 +51,7 @@ class RaceOrder {
   CarStanding standings[kSlots];
 
  private:
+  void sortSlots();
+  void invalidate();
   Host* host_;
 };

@@ -7,6 +7,7 @@
 #include "platform/file_reader.h"
 #include "race/driver.h"
 #include "race/race_order.h"
+#include "replay/replay_format.h"
 #include "track/track.h"
 
 class Clock;
@@ -29,6 +30,9 @@ class ReplayPlayer {
   // The standings window's view of this replay.
   void drawStandings(Surface& surface) const;
 
+  // Byte offset of the next frame to read (benchmarks report bytes played).
+  uint64_t filePosition() const { return file_.position(); }
+
   void play();
   void pause();
   void forward();
@@ -43,10 +47,33 @@ class ReplayPlayer {
   uint32_t playbackPosition = 0;
   uint32_t startTick = 0;
   int32_t speed = 1;
-  uint8_t latestRecord[16][1000] = {};
+  uint8_t latestRecord[rpy::kStoredRecordTypes][rpy::kStoredPayloadSize] = {};
 
  private:
+  // Construction steps up to the frame stream; false where the file is not a usable replay.
+  bool readUpToFrames(const char* path);
+  bool readDrivers(const char* carSet);
+  bool readLapBlocks(uint8_t (&tagInHand)[4]);
+  bool readCrossings(uint32_t size, bool firstBlock);
+  // Playback: one frame, then one record of it. `target` may be moved by a session clock record.
+  bool playFrame(uint32_t now, uint64_t& target);
+  void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
+  void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
+  uint64_t framesDue(uint32_t now) const;
+  // The time of the next crossing that advanceTo would consume (UINT32_MAX: none).
+  uint32_t earliestPendingCrossing() const;
+  // The tick at which frame 0 would have played at `framesPerSecond` for the current position.
+  uint32_t startTickFor(uint32_t now, uint32_t framesPerSecond) const;
+
   Host& host_;
   Clock& clock_;
   FileReader file_;
+  // Session time (ms) from which advanceTo has something to consume; 0 after a reset. The player
+  // is the only one that advances or resets its race order.
+  uint32_t nextCrossingMs_ = 0;
+  // The single car's last lateral code and its offset (code 0 is offset 0).
+  int16_t lastLateralCode_ = 0;
+  int32_t lastLateral_ = 0;
+  // One record's payload; records above this size are stepped over unread.
+  uint8_t payload_[rpy::kMaxRecordPayload] = {};
 };

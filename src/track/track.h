@@ -44,6 +44,8 @@ class TrackSection {
 
   // Walks forward from this section to the one holding `distance` and maps the point.
   MapPoint mapPoint(uint32_t distance, int32_t lateral) const;
+  // Maps the point with this section's own geometry, without walking the chain.
+  MapPoint mapLocal(uint32_t distance, int32_t lateral) const;
   // Chain operations, called on the first section.
   void extendBounds(MapBounds& bounds) const;
   void drawOutline(Surface& surface) const;
@@ -60,6 +62,11 @@ class TrackSection {
   SectionRecord record;
 };
 
+// Reads a track file from the reader's position into `track` (header, block, sections). On any
+// fault the chain stays empty and false is returned; nothing half-read is kept.
+class FileReader;
+bool readTrackFile(FileReader& reader, Track& track);
+
 class Track {
  public:
   // Looks the track up under <zemFolder>/tracks/<name>/ and reads it. Always yields a Track; one
@@ -72,6 +79,9 @@ class Track {
   void fitToWindow(int32_t width, int32_t height);
   // The outline of every section, then the start cross, with the surface's current pen.
   void draw(Surface& surface) const;
+  // The outline's integer pixel mapping of a track point (valid after fitToWindow).
+  int32_t pixelX(int32_t x) const;
+  int32_t pixelY(int32_t y) const;
 
   char displayName[100] = {};
   TrackHeader header;

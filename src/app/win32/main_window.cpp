@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
 #include "platform/host.h"
+#include "race/win32/standings_window.h"
 #include "resource.h"
 
 namespace {
@@ -126,11 +127,14 @@ bool onCommand(HWND window, int id) {
     case cmd::Website:
       ShellExecuteA(window, "open", kWebsite, nullptr, nullptr, SW_SHOWMAXIMIZED);
       return true;
+    case cmd::Standings:
+      openStandingsWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(appState.standingsWindow, true);
+      return true;
     // Race sources, their windows and server discovery arrive with their own subsystems.
     case cmd::LoadReplay:
     case cmd::ConnectToServer:
     case cmd::ChatWindow:
-    case cmd::Standings:
     case cmd::Play:
     case cmd::Pause:
     case cmd::Forward:

@@ -8,6 +8,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
 #include "platform/host.h"
+#include "race/win32/standings_window.h"
 #include "resource.h"
 
 namespace {
@@ -45,7 +46,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
 
   appState.instance = instance;
   if (!registerMainWindowClass(instance)) return 0;
-  // The chat and standings window classes are registered here once those windows exist.
+  // The chat window class is registered here, before the standings class, once that window exists.
+  // A standings class that failed to register only means the window cannot open later.
+  registerStandingsClass(instance);
 
   HWND window = CreateWindowExA(0, appState.mainWindowClass, appState.appTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);

@@ -1,0 +1,183 @@
+// Playback of the frame stream: the 10 ms tick works out how many 1/36-second frames are due and
+// reads them; the four replay commands change the speed without making the clock jump.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/clock.h"
+#include "replay/replay_player.h"
+
+namespace {
+
+constexpr int32_t kRealTime = 1;
+constexpr int32_t kFast = 5;
+constexpr int32_t kVeryFast = 60;
+constexpr int32_t kNextSession = -1;
+constexpr uint32_t kSearchFrames = 1000;  // how far a search for the next session looks ahead
+constexpr uint8_t kNoSession = 255;
+
+}  // namespace
+
+int32_t rpy::lateralFromCode(int16_t code) {
+  // |code| * 4.658918e-05 stays below pi/2, so the tangent is finite and fits 32 bits.
+  return static_cast<int32_t>(26542.44 * std::tan(code * 4.658918e-05));
+}
+
+uint64_t ReplayPlayer::framesDue(uint32_t now) const {
+  if (speed <= 0) return playbackPosition;
+  // The elapsed time wraps with the tick count (u32); the product is taken in 64 bits, where
+  // 60 x 2^32 ms x 36 cannot overflow, so long sessions at any speed never wrap the target.
+  const uint32_t elapsed = now - startTick;
+  return static_cast<uint64_t>(speed) * elapsed * rpy::kFramesPerSecond / 1000;
+}
+
+uint32_t ReplayPlayer::startTickFor(uint32_t now, uint32_t framesPerSecond) const {
+  const uint64_t offsetMs = static_cast<uint64_t>(playbackPosition) * 1000 / framesPerSecond;
+  const uint32_t tick = now - static_cast<uint32_t>(offsetMs);
+  // 0 stands for paused; one millisecond earlier plays the same frames.
+  return tick != 0 ? tick : 0xFFFFFFFFu;
+}
+
+bool ReplayPlayer::stepPlayback() {
+  if (startTick == 0 && speed != kNextSession) return false;
+  const uint32_t now = clock_.tickMs();
+  uint64_t target = speed == kNextSession ? static_cast<uint64_t>(playbackPosition) + kSearchFrames : framesDue(now);
+  if (playbackPosition >= target) return false;
+  do {
+    ++playbackPosition;
+    for (auto& driver : drivers)
+      if (driver) driver->seen = 0;
+    if (!playFrame(now, target)) return true;  // end of the file
+  } while (playbackPosition < target);
+  return true;
+}
+
+bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
+  uint8_t header[rpy::kFrameHeaderSize];
+  if (!file_.readExact(header, sizeof header)) return false;
+  const uint16_t length = loadLe16(header);
+  uint16_t offset = rpy::kFrameHeaderSize;
+  while (offset < length) {
+    uint8_t recordHeader[rpy::kRecordHeaderSize];
+    if (!file_.readExact(recordHeader, sizeof recordHeader)) return false;
+    const uint16_t type = loadLe16(recordHeader);
+    const uint16_t recordLength = loadLe16(recordHeader + 2);
+    if (recordLength < rpy::kMinRecordLength) {
+      // A record without payload cannot be stepped over meaningfully: the rest of the frame is
+      // taken as padding and the next frame starts where the frame length says.
+      const uint32_t used = static_cast<uint32_t>(offset) + rpy::kRecordHeaderSize;
+      return used >= length || file_.skip(length - used);
+    }
+    const uint32_t size = rpy::recordPayloadSize(recordLength);
+    if (size > rpy::kMaxRecordPayload) {
+      // Larger than any record this program knows: stepped over without being read.
+      if (!file_.skip(size)) return false;
+    } else {
+      // A kept type that fits its slot of latestRecord is read straight into it, which stores it
+      // without a second copy; a payload that is not all there is not read at all.
+      const bool direct = type < rpy::kStoredRecordTypes && size <= rpy::kStoredPayloadSize;
+      uint8_t* into = direct ? latestRecord[type] : payload_;
+      if (file_.size() - file_.position() < size || !file_.readExact(into, size)) return false;
+      handleRecord(type, into, size, now, target);
+    }
+    offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
+  }
+  return true;
+}
+
+void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
+                                uint64_t& target) {
+  switch (type) {
+    case rpy::kSingleCarPosition: {
+      const uint8_t slot = replayHeader[rpy::kSingleCarSlotOffset];
+      if (size < 8 || slot >= kSlots || !drivers[slot]) break;  // nowhere to put it
+      Driver& driver = *drivers[slot];
+      driver.seen = 1;
+      driver.trackPos = loadLe32(payload) & rpy::kTrackPosMask;
+      const auto code = static_cast<int16_t>(loadLe32(payload + 4) >> rpy::kLateralCodeShift);
+      // The code changes slowly from frame to frame; the tangent is taken only when it does.
+      if (code != lastLateralCode_) {
+        lastLateralCode_ = code;
+        lastLateral_ = rpy::lateralFromCode(code);
+      }
+      driver.lateral = lastLateral_;
+      break;
+    }
+    case rpy::kCarPositionList:
+      for (uint32_t at = 0; at + rpy::kCarPositionEntrySize <= size; at += rpy::kCarPositionEntrySize) {
+        const uint32_t d0 = loadLe32(payload + at);
+        const auto slot = (d0 >> rpy::kPositionSlotShift) & 31;
+        if (!drivers[slot]) continue;
+        Driver& driver = *drivers[slot];
+        driver.seen = 1;
+        driver.trackPos = d0 & rpy::kTrackPosMask;
+        driver.lateral = static_cast<int16_t>(loadLe16(payload + at + 4));
+      }
+      break;
+    case rpy::kSessionClock:
+      handleSessionClock(payload, now, target);
+      break;
+    default:
+      break;
+  }
+  if (type < rpy::kStoredRecordTypes && payload != latestRecord[type]) {
+    const size_t keep = size < rpy::kStoredPayloadSize ? size : rpy::kStoredPayloadSize;
+    std::memcpy(latestRecord[type], payload, keep);
+  }
+}
+
+void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target) {
+  const uint32_t clock = loadLe32(payload);
+  const auto kind = static_cast<uint8_t>(rpy::sessionKind(clock));
+  if (speed != kRealTime && session != kNoSession && session != kind) {
+    // A new session begins: fast play and the search end here, real time goes on from this frame.
+    speed = kRealTime;
+    startTick = startTickFor(now, rpy::kFramesPerSecond);
+    target = playbackPosition;
+  }
+  if (speed == kNextSession && session == kind && session != kNoSession)
+    target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
+  if (session != kind) {
+    raceOrder.resetOrder(kind != 0 ? 1 : 0);
+    nextCrossingMs_ = 0;
+  }
+  session = kind;
+  // advanceTo consumes nothing before the earliest pending crossing; skipping those calls keeps a
+  // long session's clock records cheap.
+  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
+  if (timeMs >= nextCrossingMs_) {
+    raceOrder.advanceTo(timeMs, drivers);
+    nextCrossingMs_ = earliestPendingCrossing();
+  }
+}
+
+uint32_t ReplayPlayer::earliestPendingCrossing() const {
+  uint32_t earliest = UINT32_MAX;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const Driver* driver = drivers[slot].get();
+    const uint32_t laps = raceOrder.standings[slot].laps;
+    if (!driver || laps >= static_cast<uint32_t>(kCrossingTableSize)) continue;
+    const uint32_t* table = raceOrder.mode != 0 ? driver->raceCrossings : driver->trainingCrossings;
+    const uint32_t t = table[laps] & kCrossingTimeMask;
+    if (t != kCrossingEnd && t < earliest) earliest = t;
+  }
+  return earliest;
+}
+
+void ReplayPlayer::play() {
+  speed = kRealTime;
+  startTick = startTickFor(clock_.tickMs(), rpy::kFramesPerSecond);
+}
+
+void ReplayPlayer::pause() {
+  speed = kRealTime;
+  startTick = 0;
+}
+
+void ReplayPlayer::forward() {
+  speed = speed == kFast ? kVeryFast : kFast;
+  startTick = startTickFor(clock_.tickMs(), static_cast<uint32_t>(speed) * rpy::kFramesPerSecond);
+}
+
+void ReplayPlayer::nextSession() { speed = kNextSession; }

@@ -1,0 +1,54 @@
+#include "track/car_marker.h"
+
+#include <cstring>
+
+#include "track/track_math.h"
+
+namespace {
+// Race-data units to track units.
+constexpr double kTrackUnitsPerRaceUnit = 9.84252;
+// Pixel positions stay within this so that the marker's small offsets never overflow.
+constexpr int32_t kPixelLimit = 1 << 30;
+
+constexpr MarkerColours kMarkerColours[7] = {
+    {{0, 128, 0}, {0, 128, 0}, {0, 128, 0}},        // BRA
+    {{0, 0, 0}, {250, 0, 0}, {0, 0, 0}},            // BRM
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},              // COO
+    {{0, 0, 250}, {0, 0, 250}, {0, 0, 250}},        // EAG
+    {{250, 0, 0}, {250, 0, 0}, {250, 0, 0}},        // FER
+    {{0, 250, 0}, {0, 150, 0}, {0, 150, 0}},        // LOT
+    {{250, 250, 250}, {0, 0, 0}, {0, 0, 0}},        // HON
+};
+// A car type without a row (its code is "??? "): a grey disc with a black outline and label, so
+// that it stays visible and unlike any known car.
+constexpr MarkerColours kUnknownCarColours = {{160, 160, 160}, {0, 0, 0}, {0, 0, 0}};
+}  // namespace
+
+const MarkerColours& markerColoursFor(uint32_t carType) {
+  return carType < 7 ? kMarkerColours[carType] : kUnknownCarColours;
+}
+
+void drawCarMarker(const Driver& driver, Surface& surface, const Track& track) {
+  if (driver.seen == 0 || !track.first) return;
+  const int32_t distance = truncClamp(static_cast<int32_t>(driver.trackPos) * kTrackUnitsPerRaceUnit);
+  const int32_t lateral = truncClamp(driver.lateral * kTrackUnitsPerRaceUnit);
+  const MapPoint p = track.first->mapPoint(static_cast<uint32_t>(distance), lateral);
+  const double scaleX = track.scaleX != 0 ? track.scaleX : 1;
+  const double scaleY = track.scaleY != 0 ? track.scaleY : 1;
+  const int32_t x = truncClamp(p.x / scaleX + track.originX, -kPixelLimit, kPixelLimit);
+  const int32_t y = truncClamp(track.originY - p.y / scaleY, -kPixelLimit, kPixelLimit);
+
+  const MarkerColours& colours = markerColoursFor(driver.entry.carType);
+  const Rgb previousBrush = surface.setBrush(colours.fill);
+  const Rgb previousPen = surface.setPen(colours.outline);
+  surface.setTextColour(colours.label);
+  surface.ellipse(x - 3, y - 3, x + 3, y + 3);
+  surface.moveTo(x + 1, y - 5);
+  surface.lineTo(x + 9, y - 20);
+  const void* nameEnd = std::memchr(driver.displayName, 0, sizeof driver.displayName);
+  const size_t nameLength = nameEnd ? static_cast<size_t>(static_cast<const char*>(nameEnd) - driver.displayName)
+                                    : sizeof driver.displayName;
+  if (nameLength > 0) surface.text(x + 10, y - 30, {driver.displayName, nameLength});
+  surface.setPen(previousPen);
+  surface.setBrush(previousBrush);
+}

@@ -1,0 +1,66 @@
+#include "support/track_fixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/file_reader.h"
+
+namespace {
+std::atomic<int> folderCounter{0};
+}
+
+TempFolder::TempFolder() {
+  path_ = std::filesystem::temp_directory_path() /
+          ("kervio_track_" + std::to_string(getpid()) + "_" + std::to_string(folderCounter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+zem::SectionSpec straightSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t x0, int32_t y0) {
+  zem::SectionSpec s;
+  s.type = 1;
+  s.start = start;
+  s.length = length;
+  s.heading = heading;
+  s.x0 = x0;
+  s.y0 = y0;
+  return s;
+}
+
+zem::SectionSpec curveSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t r0, int32_t cx, int32_t cy,
+                           int32_t k) {
+  zem::SectionSpec s;
+  s.type = 2;
+  s.start = start;
+  s.length = length;
+  s.heading = heading;
+  s.x0 = r0;
+  s.cx = cx;
+  s.cy = cy;
+  s.k = k;
+  return s;
+}
+
+std::unique_ptr<Track> readBytes(const std::vector<uint8_t>& bytes) {
+  TempFolder folder;
+  std::string path = (folder.path() / "fixture.trk").string();
+  zem::writeBytes(path, bytes);
+  auto track = std::make_unique<Track>();
+  FileReader reader;
+  if (reader.open(path.c_str())) readTrackFile(reader, *track);
+  return track;
+}
+
+std::unique_ptr<Track> readSpec(const zem::TrackSpec& spec) { return readBytes(zem::encodeTrackFile(spec)); }
+
+size_t sectionCount(const Track& track) {
+  size_t n = 0;
+  for (const TrackSection* s = track.first.get(); s; s = s->next.get()) ++n;
+  return n;
+}

@@ -1,0 +1,97 @@
+// The 10 ms tick and the paint path run many times a second: a tick with nothing due, a tick that
+// plays frames and a repaint of the map must not touch the heap. Counted by replacing the global
+// allocation functions (not under the sanitizers, which bring their own).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/recording.h"
+#include "replay/replay_player.h"
+#include "support/replay_fixture.h"
+#include "support/zem_writer.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KERVIO_COUNT_ALLOCATIONS 0
+#else
+#define KERVIO_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#if KERVIO_COUNT_ALLOCATIONS
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+// Draws nowhere and keeps nothing.
+class NullSurface final : public Surface {
+ public:
+  void moveTo(int, int) override { ++calls; }
+  void lineTo(int, int) override { ++calls; }
+  void arc(int, int, int, int, int, int, int, int) override { ++calls; }
+  void ellipse(int, int, int, int) override { ++calls; }
+  void text(int, int, std::string_view) override { ++calls; }
+  void setTextColour(Rgb) override {}
+  Rgb setPen(Rgb c) override { return c; }
+  Rgb setBrush(Rgb c) override { return c; }
+  int lineHeight() const override { return 11; }
+  int maxCharWidth() const override { return 8; }
+  long calls = 0;
+};
+
+TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  fixture::TempFolder folder("replay_alloc");
+  zem::InstallOptions options;
+  options.trackName = "ring";
+  options.layout = zem::presetLayout("demo");
+  uint32_t length = 0;
+  std::string error;
+  ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+  auto bytes = fixture::ReplayBytes::standard({{"Ada", "Lind", 4, 3}, {"Bo", "Kern", 6, 7}});
+  bytes.lapBlock().crossings(3, {1000, 2000, 3000}).crossings(7, {1500, 2500});
+  bytes.frameStream();
+  for (uint32_t f = 0; f < 400; ++f)
+    bytes.frame({fixture::sessionClock(0, f * 100 / 36), fixture::positionList({{3, 10 * f, 0}, {7, 20 * f, 5}}),
+                 fixture::singleCar(f, 100)});
+  const std::string path = folder.file("alloc.rpy");
+  ASSERT_TRUE(fixture::writeFile(path, bytes.bytes));
+  NullHost host;
+  FakeClock clock(3000);
+  const long atStart = allocations.load();
+  ReplayPlayer player(path.c_str(), folder.path().string().c_str(), host, clock);
+  ASSERT_GT(allocations.load(), atStart);  // loading does allocate: the count is live
+  ASSERT_NE(player.track, nullptr);
+  player.track->fitToWindow(640, 480);
+  NullSurface surface;
+
+  const long before = allocations.load();
+  EXPECT_FALSE(player.stepPlayback());  // idle: nothing due yet
+  clock.advance(5000);
+  EXPECT_TRUE(player.stepPlayback());  // 180 frames with crossings and re-sorting
+  player.drawReplayOverlay(surface);
+  player.drawStandings(surface);
+  player.forward();
+  clock.advance(1000);
+  EXPECT_TRUE(player.stepPlayback());
+  player.drawReplayOverlay(surface);
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(player.playbackPosition, 180u);
+  EXPECT_GT(surface.calls, 10);
+  EXPECT_EQ(player.raceOrder.standings[3].laps, 3u);
+}
+
+}  // namespace
