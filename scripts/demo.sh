@@ -55,9 +55,11 @@ printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"Path2Zem"="%s"
   "${zem_win//\\/\\\\}" >"$demo/settings.reg"
 # On the virtual display there is no window manager: Wine then draws the title bars itself, so
 # that the picture shows the window's title.
-if [[ -n $started_display ]]; then
-  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' >>"$demo/settings.reg"
-fi
+# On a real display the window manager decorates the windows again (the prefix is reused).
+managed=Y
+[[ -z $started_display ]] || managed=N
+printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="%s"\r\n' "$managed" \
+  >>"$demo/settings.reg"
 "$WINE" regedit /S "$(wine_path "$demo/settings.reg")" </dev/null >>"$demo/wine.log" 2>&1
 
 exe=$root/build/cross/src/kervio.exe
