@@ -1,6 +1,6 @@
 // A replay that plays: Pause stops the session clock and Play resumes it, the standings window
-// fills with the race order after "next Session", the map follows the window's size and keeps its
-// transform through minimising.
+// fills with the race order after "next Session", the picture drawn in parts while playing equals a
+// whole repaint (also after minimising), and the map follows the window's size.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -124,6 +124,39 @@ TEST_F(ReplayPlayback, StandingsShowTheRaceOrderAfterNextSession) {
   EXPECT_TRUE(closeKervio(0));
 }
 
+// While playing only the changed parts of the map are repainted. After a while of fast play the
+// picture equals a repaint of the whole window, made by minimising and restoring it: no marker is
+// left behind where a car was, and the map transform survives the minimised state.
+TEST_F(ReplayPlayback, PictureAfterPlayingEqualsAFullRepaint) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("race.rpy"));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kForward));
+  Image map;
+  ASSERT_TRUE(waitFor([&] { return captureMapArea(map); }, kShortWaitMs));
+  Sleep(4000);  // the cars spread around the track at speed 5
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+  Image played;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        Image first;
+        if (!captureMapArea(first)) return false;
+        Sleep(500);
+        return captureMapArea(played) && samePicture(first, played);
+      },
+      kWindowWaitMs, 100))
+      << "no still picture after Pause";
+  PostMessageA(mainWindow_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(waitFor([&] { return IsIconic(mainWindow_) != FALSE; }, kShortWaitMs)) << "not minimised";
+  PostMessageA(mainWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(waitFor([&] { return IsIconic(mainWindow_) == FALSE; }, kShortWaitMs)) << "not restored";
+  Image repainted;
+  const bool same = waitFor([&] { return captureMapArea(repainted) && samePicture(repainted, played); }, kShortWaitMs, 200);
+  saveScreenshot("replay_played_fast.png", played);
+  if (!same) saveScreenshot("replay_repainted_whole.png", repainted);
+  EXPECT_TRUE(same) << "the picture after playing differs from a full repaint";
+  EXPECT_GT(shareOfColour(played, RGB(0, 0, 0)), 0.002);
+  EXPECT_TRUE(closeKervio(0));
+}
+
 struct SizeCase {
   const char* name;
   int width, height;
@@ -159,29 +192,5 @@ TEST_P(MapFollowsWindowSize, TrackIsRefittedToTheMapArea) {
 
 INSTANTIATE_TEST_SUITE_P(ReplayPlayback, MapFollowsWindowSize, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ReplayPlayback, MinimiseAndRestoreShowTheSameMap) {
-  ASSERT_NO_FATAL_FAILURE(startReplay("race.rpy"));
-  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
-  Image before;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        Image first;
-        if (!captureMapArea(first)) return false;
-        Sleep(600);
-        return captureMapArea(before) && samePicture(first, before) && shareOfColour(before, RGB(0, 0, 0)) > 0.002;
-      },
-      kWindowWaitMs, 100))
-      << "no still picture after Pause";
-  PostMessageA(mainWindow_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  ASSERT_TRUE(waitFor([&] { return IsIconic(mainWindow_) != FALSE; }, kShortWaitMs)) << "not minimised";
-  PostMessageA(mainWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
-  ASSERT_TRUE(waitFor([&] { return IsIconic(mainWindow_) == FALSE; }, kShortWaitMs)) << "not restored";
-  Image after;
-  EXPECT_TRUE(waitFor([&] { return captureMapArea(after) && samePicture(after, before); }, kShortWaitMs, 200))
-      << "the map changed through minimising";
-  saveScreenshot("replay_after_minimise.png", after);
-  EXPECT_TRUE(closeKervio(0));
-}
 
 }  // namespace

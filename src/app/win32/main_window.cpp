@@ -6,6 +6,7 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/map_changes.h"
 #include "app/win32/replay_loading.h"
 #include "platform/host.h"
 #include "platform/win32/offscreen_bitmap.h"
@@ -43,8 +44,10 @@ void onSize(WPARAM sizeType, LPARAM size) {
   if (sizeType != SIZE_MINIMIZED) {
     const int32_t width = LOWORD(size);
     const int32_t height = int32_t(HIWORD(size)) - toolbarHeight();
-    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track)
+    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track) {
       replay->track->fitToWindow(width, height);
+      forgetMapChanges();
+    }
   }
   if (appState.toolbar) appState.toolbar->resize(sizeType, size);
 }
@@ -55,14 +58,27 @@ void drawRaceSource(Surface& surface) {
   if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
 }
 
-// Draws the whole map area into the off-screen bitmap and copies it below the toolbar at once.
+// The part of the map area to repaint, in map-area coordinates, into `region`; false for all of it.
+bool mapUpdateRegion(HWND window, HRGN region) {
+  if (!region) return false;
+  const int kind = GetUpdateRgn(window, region, FALSE);
+  if (kind != SIMPLEREGION && kind != COMPLEXREGION) return false;
+  OffsetRgn(region, 0, -toolbarHeight());
+  return true;
+}
+
+// Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
+// invalid part is drawn and copied: the rest of the screen already shows the same picture.
 void onPaint(HWND window) {
+  static HRGN updateRegion = CreateRectRgn(0, 0, 0, 0);
+  const bool clipped = mapUpdateRegion(window, updateRegion);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   RECT area = mapAreaRect(window);
   if (area.right > 0 && area.bottom > 0) {
     if (HDC memory = mapAreaBitmap.prepare(dc, area.right, area.bottom)) {
+      SelectClipRgn(memory, clipped ? updateRegion : nullptr);
       FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
       SetBkMode(memory, TRANSPARENT);
       {
@@ -70,6 +86,7 @@ void onPaint(HWND window) {
         drawRaceSource(surface);
       }
       BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
+      SelectClipRgn(memory, nullptr);
     }
   }
   EndPaint(window, &ps);
@@ -84,10 +101,10 @@ void onEraseBackground(HDC dc) {
   if (GetClipBox(dc, &clip) != ERROR) FillRect(dc, &clip, GetSysColorBrush(COLOR_BTNFACE));
 }
 
-// Every 10 ms: the source moves on; the map area is redrawn only when it did.
+// Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
   if (ReplayPlayer* replay = appState.currentReplay.get()) {
-    if (replay->stepPlayback()) invalidateMapArea(window, mapAreaRect(window), false);
+    if (replay->stepPlayback()) invalidateMapChanges(window, *replay);
   }
 }
 

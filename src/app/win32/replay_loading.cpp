@@ -6,6 +6,7 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
+#include "app/win32/map_changes.h"
 #include "app/window_titles.h"
 
 namespace {
@@ -46,6 +47,7 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
 
 void closeRaceSources() {
   appState.currentReplay.reset();
+  forgetMapChanges();
   // currentLive is ended here as well once live sessions exist.
   setWindowTitles(nullptr);
   if (appState.chatWindow) DestroyWindow(appState.chatWindow);

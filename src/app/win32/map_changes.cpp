@@ -1,0 +1,74 @@
+#include "app/win32/map_changes.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/win32/app_state.h"
+#include "app/win32/main_window.h"
+#include "platform/frame_log.h"
+
+namespace {
+
+struct MapChanges {
+  FrameLog logs[2]{{0, 0}, {0, 0}};
+  int latest = 0;
+  bool haveLatest = false;
+  std::vector<PixelBox> changed;
+  HRGN region = nullptr, box = nullptr;  // kept: steady playback makes no new objects
+};
+
+MapChanges changes;
+
+// The fixed-pitch font's metrics, read once from the screen: they bound the text in the logs.
+bool readFontMetrics(HWND window) {
+  if (changes.logs[0].lineHeight() > 0) return true;
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  int lineHeight, maxCharWidth;
+  {
+    GdiSurface surface(dc, appState.gdiObjects);
+    lineHeight = surface.lineHeight();
+    maxCharWidth = surface.maxCharWidth();
+  }
+  ReleaseDC(window, dc);
+  if (lineHeight <= 0 || maxCharWidth <= 0) return false;
+  changes.logs[0] = FrameLog(lineHeight, maxCharWidth);
+  changes.logs[1] = FrameLog(lineHeight, maxCharWidth);
+  return true;
+}
+
+}  // namespace
+
+void invalidateMapChanges(HWND window, const ReplayPlayer& replay) {
+  const RECT area = mapAreaRect(window);
+  if (!readFontMetrics(window) || (!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
+      (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {
+    invalidateMapArea(window, area, false);
+    return;
+  }
+  const int next = 1 - changes.latest;
+  FrameLog& log = changes.logs[next];
+  log.clear();
+  replay.drawReplayOverlay(log);
+  if (!changes.haveLatest) {
+    invalidateMapArea(window, area, false);
+  } else {
+    changedBoxes(changes.logs[changes.latest].items(), log.items(), changes.changed);
+    if (!changes.changed.empty()) {
+      SetRectRgn(changes.region, 0, 0, 0, 0);
+      for (const PixelBox& b : changes.changed) {
+        SetRectRgn(changes.box, b.left, b.top, b.right, b.bottom);
+        CombineRgn(changes.region, changes.region, changes.box, RGN_OR);
+      }
+      SetRectRgn(changes.box, area.left, area.top, area.right, area.bottom);
+      CombineRgn(changes.region, changes.region, changes.box, RGN_AND);
+      // Map-area coordinates to client coordinates: the map area starts below the toolbar.
+      OffsetRgn(changes.region, 0, appState.toolbar ? appState.toolbar->height : 0);
+      InvalidateRgn(window, changes.region, FALSE);
+    }
+  }
+  changes.latest = next;
+  changes.haveLatest = true;
+}
+
+void forgetMapChanges() { changes.haveLatest = false; }

@@ -1,0 +1,106 @@
+#include "platform/frame_log.h"
+
+#include <algorithm>
+
+namespace {
+
+// FNV-1a over the call's values.
+class Fingerprint {
+ public:
+  explicit Fingerprint(int kind) { add(uint32_t(kind)); }
+  Fingerprint& add(uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash_ = (hash_ ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+    }
+    return *this;
+  }
+  Fingerprint& add(int value) { return add(uint32_t(value)); }
+  Fingerprint& add(Rgb c) { return add(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16); }
+  Fingerprint& add(std::string_view s) {
+    add(uint32_t(s.size()));
+    for (char ch : s) hash_ = (hash_ ^ uint8_t(ch)) * 0x100000001B3ull;
+    return *this;
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+enum Kind { kLine = 1, kArc, kEllipse, kText };
+
+// One pixel of room on every side: line ends, the pen's width, rounding of the box corners.
+PixelBox boxAround(int x1, int y1, int x2, int y2) {
+  return {std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2};
+}
+
+bool byFingerprint(const FrameLog::Item& a, const FrameLog::Item& b) { return a.fingerprint < b.fingerprint; }
+
+}  // namespace
+
+void FrameLog::clear() {
+  items_.clear();
+  x_ = y_ = 0;
+  pen_ = {0, 0, 0};
+  brush_ = {255, 255, 255};
+  textColour_ = {0, 0, 0};
+}
+
+void FrameLog::add(uint64_t fingerprint, PixelBox bounds) { items_.push_back({fingerprint, bounds}); }
+
+void FrameLog::moveTo(int x, int y) {
+  x_ = x;
+  y_ = y;
+}
+
+void FrameLog::lineTo(int x, int y) {
+  add(Fingerprint(kLine).add(x_).add(y_).add(x).add(y).add(pen_).value(), boxAround(x_, y_, x, y));
+  x_ = x;
+  y_ = y;
+}
+
+void FrameLog::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  add(Fingerprint(kArc).add(left).add(top).add(right).add(bottom).add(x1).add(y1).add(x2).add(y2).add(pen_).value(),
+      boxAround(left, top, right, bottom));
+}
+
+void FrameLog::ellipse(int left, int top, int right, int bottom) {
+  add(Fingerprint(kEllipse).add(left).add(top).add(right).add(bottom).add(pen_).add(brush_).value(),
+      boxAround(left, top, right, bottom));
+}
+
+void FrameLog::text(int x, int y, std::string_view s) {
+  const int width = int(std::min<size_t>(s.size(), 4096)) * maxCharWidth_;
+  add(Fingerprint(kText).add(x).add(y).add(s).add(textColour_).value(), boxAround(x, y, x + width, y + lineHeight_));
+}
+
+Rgb FrameLog::setPen(Rgb colour) {
+  Rgb old = pen_;
+  pen_ = colour;
+  return old;
+}
+
+Rgb FrameLog::setBrush(Rgb colour) {
+  Rgb old = brush_;
+  brush_ = colour;
+  return old;
+}
+
+void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Item>& after,
+                  std::vector<PixelBox>& changed) {
+  changed.clear();
+  std::sort(before.begin(), before.end(), byFingerprint);
+  std::sort(after.begin(), after.end(), byFingerprint);
+  // A merge of the two sorted lists: equal fingerprints pair off, the rest changed.
+  size_t i = 0, j = 0;
+  while (i < before.size() || j < after.size()) {
+    if (j == after.size() || (i < before.size() && before[i].fingerprint < after[j].fingerprint)) {
+      changed.push_back(before[i++].bounds);
+    } else if (i == before.size() || after[j].fingerprint < before[i].fingerprint) {
+      changed.push_back(after[j++].bounds);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// FrameLog: a Surface that draws nothing but notes, for every drawing call, where it would draw and
+// a fingerprint of what (position, size, colours, text). Two logs of consecutive frames tell which
+// parts of the picture changed: the map area is then repainted only there, instead of in whole at
+// every playback frame. Pens, brushes and text colours in force are part of each call's
+// fingerprint, so a call that looks the same in both frames counts as unchanged.
+#include <cstdint>
+#include <vector>
+
+#include "platform/surface.h"
+
+// A rectangle in pixels; right and bottom are outside it.
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+class FrameLog final : public Surface {
+ public:
+  // The fixed-pitch font's metrics bound the text.
+  FrameLog(int lineHeight, int maxCharWidth) : lineHeight_(lineHeight), maxCharWidth_(maxCharWidth) {}
+
+  // Starts a new frame. The memory of the list is kept, so steady playback allocates nothing.
+  void clear();
+
+  void moveTo(int x, int y) override;
+  void lineTo(int x, int y) override;
+  void arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) override;
+  void ellipse(int left, int top, int right, int bottom) override;
+  void text(int x, int y, std::string_view s) override;
+  void setTextColour(Rgb colour) override { textColour_ = colour; }
+  Rgb setPen(Rgb colour) override;
+  Rgb setBrush(Rgb colour) override;
+  int lineHeight() const override { return lineHeight_; }
+  int maxCharWidth() const override { return maxCharWidth_; }
+
+  struct Item {
+    uint64_t fingerprint;
+    PixelBox bounds;
+  };
+  const std::vector<Item>& items() const { return items_; }
+  std::vector<Item>& items() { return items_; }
+
+ private:
+  void add(uint64_t fingerprint, PixelBox bounds);
+
+  int lineHeight_, maxCharWidth_;
+  int x_ = 0, y_ = 0;  // the current position of moveTo/lineTo
+  Rgb pen_{0, 0, 0}, brush_{255, 255, 255}, textColour_{0, 0, 0};
+  std::vector<Item> items_;
+};
+
+// The boxes of every call found in one log and not in the other (as many times as it occurs): what
+// must be repainted to turn the picture of `before` into that of `after`. Sorts both logs' items
+// in place; `changed` is cleared first and keeps its memory.
+void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Item>& after,
+                  std::vector<PixelBox>& changed);

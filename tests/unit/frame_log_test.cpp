@@ -1,0 +1,143 @@
+#include "platform/frame_log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Drawing = std::function<void(Surface&)>;
+
+std::vector<PixelBox> changesBetween(const Drawing& before, const Drawing& after) {
+  FrameLog first(10, 6), second(10, 6);
+  before(first);
+  after(second);
+  std::vector<FrameLog::Item> a = first.items(), b = second.items();
+  std::vector<PixelBox> changed;
+  changedBoxes(a, b, changed);
+  return changed;
+}
+
+// A car marker: a filled ellipse with a leader line and a name, in the car's colours.
+Drawing marker(int x, int y, Rgb colour, const char* name) {
+  return [=](Surface& s) {
+    s.setPen(colour);
+    s.setBrush(colour);
+    s.ellipse(x - 2, y - 2, x + 3, y + 3);
+    s.moveTo(x, y);
+    s.lineTo(x + 5, y - 10);
+    s.setTextColour(colour);
+    s.text(x + 6, y - 20, name);
+  };
+}
+
+Drawing track() {
+  return [](Surface& s) {
+    s.moveTo(10, 100);
+    s.lineTo(300, 100);
+    s.arc(250, 50, 350, 150, 300, 100, 300, 50);
+    s.moveTo(6, 100);
+    s.lineTo(15, 100);
+  };
+}
+
+Drawing both(Drawing a, Drawing b) {
+  return [=](Surface& s) {
+    a(s);
+    b(s);
+  };
+}
+
+bool covers(const std::vector<PixelBox>& boxes, int x, int y) {
+  for (const PixelBox& b : boxes)
+    if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return true;
+  return false;
+}
+
+struct ChangeCase {
+  const char* label;
+  Drawing before, after;
+  size_t boxes;
+};
+
+TEST(ChangedBoxes, Table) {
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  const ChangeCase cases[] = {
+      {"same frame", both(track(), marker(50, 100, red, "A.Bell")), both(track(), marker(50, 100, red, "A.Bell")), 0},
+      {"nothing drawn", [](Surface&) {}, [](Surface&) {}, 0},
+      // ellipse, leader line and name, each at the old and the new place
+      {"car moved", both(track(), marker(50, 100, red, "A.Bell")), both(track(), marker(53, 100, red, "A.Bell")), 6},
+      {"car appeared", track(), both(track(), marker(50, 100, red, "A.Bell")), 3},
+      {"car gone", both(track(), marker(50, 100, red, "A.Bell")), track(), 3},
+      {"colour changed", marker(50, 100, red, "A.Bell"), marker(50, 100, blue, "A.Bell"), 6},
+      {"name changed", marker(50, 100, red, "A.Bell"), marker(50, 100, red, "A.Bel"), 2},
+      {"order of cars swapped", both(marker(50, 100, red, "A"), marker(80, 100, blue, "B")),
+       both(marker(80, 100, blue, "B"), marker(50, 100, red, "A")), 0},
+      // the same line end reached from another start is another line
+      {"line from elsewhere",
+       [](Surface& s) {
+         s.moveTo(0, 0);
+         s.lineTo(20, 20);
+       },
+       [](Surface& s) {
+         s.moveTo(0, 5);
+         s.lineTo(20, 20);
+       },
+       2},
+      {"drawn twice, then once", both(marker(50, 100, red, "A"), marker(50, 100, red, "A")), marker(50, 100, red, "A"), 3},
+  };
+  for (const ChangeCase& c : cases) {
+    EXPECT_EQ(changesBetween(c.before, c.after).size(), c.boxes) << c.label;
+  }
+}
+
+// The boxes hold every pixel that the changed calls touch: both ends of a line, the corners of an
+// ellipse's box, the whole width of a text in the fixed-pitch font.
+TEST(ChangedBoxes, CoverWhatTheCallsDraw) {
+  const Rgb red{255, 0, 0};
+  std::vector<PixelBox> moved = changesBetween(marker(50, 100, red, "Vandersteenhoven"), marker(60, 120, red, "Vandersteenhoven"));
+  struct Point {
+    int x, y;
+  };
+  const Point drawn[] = {
+      {48, 98},  {52, 102},                 // old ellipse box corners
+      {50, 100}, {55, 90},                  // old leader line ends
+      {56, 80},  {56 + 16 * 6 - 1, 80 + 9}, // old name: 16 characters of 6 pixels, 10 high
+      {58, 118}, {62, 122},  {66, 100},  {66 + 16 * 6 - 1, 100 + 9},
+  };
+  for (const Point& p : drawn) EXPECT_TRUE(covers(moved, p.x, p.y)) << p.x << "," << p.y;
+  // Far from both places nothing is repainted.
+  EXPECT_FALSE(covers(moved, 300, 300));
+  EXPECT_FALSE(covers(moved, 40, 140));
+}
+
+// A new frame starts from the default pen, brush, text colour and position, as a fresh paint does.
+TEST(FrameLog, ClearStartsLikeAFreshSurface) {
+  FrameLog reused(10, 6), fresh(10, 6);
+  reused.setPen({1, 2, 3});
+  reused.setTextColour({4, 5, 6});
+  reused.moveTo(40, 40);
+  reused.lineTo(50, 50);
+  reused.clear();
+  EXPECT_TRUE(reused.items().empty());
+  for (FrameLog* log : {&reused, &fresh}) {
+    log->lineTo(10, 10);
+    log->text(0, 0, "x");
+    log->ellipse(0, 0, 4, 4);
+  }
+  std::vector<FrameLog::Item> a = reused.items(), b = fresh.items();
+  std::vector<PixelBox> changed;
+  changedBoxes(a, b, changed);
+  EXPECT_TRUE(changed.empty());
+}
+
+TEST(FrameLog, SetPenAndBrushReturnTheColourBefore) {
+  FrameLog log(10, 6);
+  EXPECT_EQ(log.setPen({9, 9, 9}), (Rgb{0, 0, 0}));
+  EXPECT_EQ(log.setPen({1, 1, 1}), (Rgb{9, 9, 9}));
+  EXPECT_EQ(log.setBrush({2, 2, 2}), (Rgb{255, 255, 255}));
+  EXPECT_EQ(log.setBrush({3, 3, 3}), (Rgb{2, 2, 2}));
+}
+
+}  // namespace
