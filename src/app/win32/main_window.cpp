@@ -58,12 +58,14 @@ void drawRaceSource(Surface& surface) {
   if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
 }
 
-// The part of the map area to repaint, in map-area coordinates, into `region`; false for all of it.
-bool mapUpdateRegion(HWND window, HRGN region) {
-  if (!region) return false;
-  const int kind = GetUpdateRgn(window, region, FALSE);
-  if (kind != SIMPLEREGION && kind != COMPLEXREGION) return false;
-  OffsetRgn(region, 0, -toolbarHeight());
+// The part of the map area to repaint, in map-area coordinates, into `region`: the paint device's
+// own visible region (screen coordinates), which BeginPaint has limited to the invalid part. Read
+// from the device, it costs no further request to the window system. False: repaint all of it.
+bool mapUpdateRegion(HDC paintDc, HRGN region) {
+  constexpr INT kSystemRegion = 4;  // SYSRGN
+  POINT origin{};
+  if (!region || GetRandomRgn(paintDc, region, kSystemRegion) != 1 || !GetDCOrgEx(paintDc, &origin)) return false;
+  OffsetRgn(region, -origin.x, -origin.y - toolbarHeight());
   return true;
 }
 
@@ -71,9 +73,9 @@ bool mapUpdateRegion(HWND window, HRGN region) {
 // invalid part is drawn and copied: the rest of the screen already shows the same picture.
 void onPaint(HWND window) {
   static HRGN updateRegion = CreateRectRgn(0, 0, 0, 0);
-  const bool clipped = mapUpdateRegion(window, updateRegion);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
+  const bool clipped = mapUpdateRegion(dc, updateRegion);
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   RECT area = mapAreaRect(window);
   if (area.right > 0 && area.bottom > 0) {

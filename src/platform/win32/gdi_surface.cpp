@@ -38,7 +38,10 @@ HBRUSH GdiObjectCache::brush(Rgb colour) {
 // ---- GdiSurface ----
 
 GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
-  oldFont_ = SelectObject(dc_, GetStockObject(ANSI_FIXED_FONT));
+  // A device that keeps the font selected between paints is left as it is: under Wine every font
+  // selection reads the X resources again.
+  HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
+  oldFont_ = GetCurrentObject(dc_, OBJ_FONT) == font ? nullptr : SelectObject(dc_, font);
   oldPen_ = SelectObject(dc_, GetStockObject(BLACK_PEN));
   oldBrush_ = SelectObject(dc_, GetStockObject(WHITE_BRUSH));
   oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
@@ -57,7 +60,7 @@ GdiSurface::~GdiSurface() {
   if (oldBkMode_) SetBkMode(dc_, oldBkMode_);
   SelectObject(dc_, oldBrush_);
   SelectObject(dc_, oldPen_);
-  SelectObject(dc_, oldFont_);
+  if (oldFont_) SelectObject(dc_, oldFont_);
 }
 
 void GdiSurface::moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }

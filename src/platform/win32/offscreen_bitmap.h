@@ -20,6 +20,6 @@ class OffscreenBitmap {
  private:
   HDC memory_ = nullptr;
   HBITMAP bitmap_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
+  HGDIOBJ oldBitmap_ = nullptr, oldFont_ = nullptr;
   int width_ = 0, height_ = 0;
 };
