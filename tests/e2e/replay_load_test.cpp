@@ -73,7 +73,19 @@ TEST_F(LoadReplay, CancelledDialogKeepsThePlayingReplay) {
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), mainWindow_);
   ASSERT_TRUE(postCommand(dialog, IDCANCEL));
   ASSERT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
-  EXPECT_TRUE(holdsFor([&] { return windowText(mainWindow_) == "Kervio - race.rpy"; }, 1000));
+  // The program acts on the dialog's answer a moment after it vanishes: watch the title for a
+  // while (a read that times out while the program is busy says nothing).
+  std::string title;
+  EXPECT_TRUE(holdsFor(
+      [&] {
+        std::string now = windowText(mainWindow_);
+        if (!now.empty()) title = now;
+        return now.empty() || now == "Kervio - race.rpy";
+      },
+      1500))
+      << "title \"" << title << "\"";
+  ASSERT_TRUE(waitFor([&] { return !(title = windowText(mainWindow_)).empty(); }, kShortWaitMs));
+  EXPECT_EQ(title, "Kervio - race.rpy");
   EXPECT_TRUE(replayCommandsAre(true));
   EXPECT_TRUE(closeKervio(0));
 }
