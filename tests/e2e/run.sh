@@ -26,13 +26,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Zem folder and replays for the replay scenarios, written by the project's native tools.
+bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cannot write the fixtures" >&2; exit 1; }
+
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
-  "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" "$@" \
+  "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
+  "--fixtures=$(wine_path "$work/fixtures")" "$@" \
   >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
 cat "$work/e2e.out"
 # Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash

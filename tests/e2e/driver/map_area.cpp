@@ -10,9 +10,9 @@ RECT mapAreaInWindow(HWND mainWindow) {
   int top = origin.y;
   RECT toolbarRect{};
   HWND toolbar = GetDlgItem(mainWindow, kToolbarId);
-  if (toolbar && GetWindowRect(toolbar, &toolbarRect)) top = toolbarRect.bottom + 2;
+  if (toolbar && GetWindowRect(toolbar, &toolbarRect)) top = toolbarRect.bottom;
   RECT area{origin.x - windowRect.left, top - windowRect.top, origin.x - windowRect.left + client.right,
-            origin.y + client.bottom - windowRect.top - 2};
+            origin.y + client.bottom - windowRect.top};
   if (area.right <= area.left || area.bottom <= area.top) return RECT{};
   return area;
 }

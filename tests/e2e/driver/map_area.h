@@ -6,8 +6,8 @@
 
 #include "driver/image.h"
 
-// The map area in window coordinates (as captureWindow's picture has them), a few pixels inside
-// its edges so that the toolbar's border is not part of it. Empty when the window has no area.
+// The map area in window coordinates (as captureWindow's picture has them): the client area from
+// the toolbar's lower edge down. Empty when the window has no area.
 RECT mapAreaInWindow(HWND mainWindow);
 // The map area cut from a picture of the whole window.
 Image mapAreaOf(const Image& window, const RECT& area);
