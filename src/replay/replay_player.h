@@ -55,10 +55,19 @@ class ReplayPlayer {
   bool readDrivers(const char* carSet);
   bool readLapBlocks(uint8_t (&tagInHand)[4]);
   bool readCrossings(uint32_t size, bool firstBlock);
-  // Playback: one frame, then one record of it. `target` may be moved by a session clock record.
+  // Playback: one frame, then one record of it, parsed straight from the reader's buffer.
+  // `target` may be moved by a session clock record.
   bool playFrame(uint32_t now, uint64_t& target);
   void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
+  void placeSingleCar(const uint8_t* payload, uint32_t size);
+  void placeListedCars(const uint8_t* payload, uint32_t size);
   void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
+  // The next n bytes of the frame stream in the reader's buffer (null at the end of the file).
+  const uint8_t* frameBytes(size_t n);
+  // Copies the payloads waiting in the reader's buffer into latestRecord.
+  void storePendingRecords();
+  // Clears `seen` of the drivers in the slots of `slots` (bit i: slot i).
+  void clearSeen(uint32_t slots);
   uint64_t framesDue(uint32_t now) const;
   // The time of the next crossing that advanceTo would consume (UINT32_MAX: none).
   uint32_t earliestPendingCrossing() const;
@@ -74,6 +83,17 @@ class ReplayPlayer {
   // The single car's last lateral code and its offset (code 0 is offset 0).
   int16_t lastLateralCode_ = 0;
   int32_t lastLateral_ = 0;
-  // One record's payload; records above this size are stepped over unread.
-  uint8_t payload_[rpy::kMaxRecordPayload] = {};
+  // The latest payload of each kept type within one tick, still in the reader's buffer: only the
+  // last one of a type is copied into latestRecord, before the buffer moves and when the tick ends.
+  struct PendingRecord {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+  };
+  PendingRecord pending_[rpy::kStoredRecordTypes] = {};
+  uint32_t pendingTypes_ = 0;  // bit t: pending_[t] is waiting
+  // Slots whose `seen` the frames of this tick set: the previous frame's and the current one's.
+  // A car in consecutive frames keeps `seen` set; only the cars a frame no longer mentions are
+  // cleared.
+  uint32_t seenSlots_ = 0;
+  uint32_t frameSeen_ = 0;
 };
