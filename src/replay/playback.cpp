@@ -45,9 +45,10 @@ bool ReplayPlayer::stepPlayback() {
   const uint32_t now = clock_.tickMs();
   uint64_t target = speed == kNextSession ? static_cast<uint64_t>(playbackPosition) + kSearchFrames : framesDue(now);
   if (playbackPosition >= target) return false;
-  // Every present driver starts the tick unseen. Within the tick only the frames set `seen`, so
-  // after each frame just the cars that the previous frame set and this one did not are cleared:
-  // each frame ends with `seen` set exactly for the cars it mentions.
+  // Every present driver starts the tick unseen. Within the tick only the frames change `seen`:
+  // a frame collects the slots it mentions, and afterwards only the cars that it adds to or
+  // drops from the previous frame's set change, so each frame ends with `seen` set exactly for the
+  // cars it mentions.
   for (auto& driver : drivers)
     if (driver) driver->seen = 0;
   seenSlots_ = 0;
@@ -56,7 +57,8 @@ bool ReplayPlayer::stepPlayback() {
     ++playbackPosition;
     frameSeen_ = 0;
     more = playFrame(now, target);  // false at the end of the file
-    clearSeen(seenSlots_ & ~frameSeen_);
+    setSeen(frameSeen_ & ~seenSlots_, 1);
+    setSeen(seenSlots_ & ~frameSeen_, 0);
     seenSlots_ = frameSeen_;
   } while (more && playbackPosition < target);
   storePendingRecords();
@@ -70,8 +72,25 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
     return false;
   }
   const uint16_t length = loadLe16(header);
-  file_.consume(rpy::kFrameHeaderSize);
   uint16_t offset = rpy::kFrameHeaderSize;
+  // Nearly every frame sits whole in the buffer and holds only whole records of known sizes: those
+  // are read from one view of the frame. Whatever else a frame holds (a record that reaches beyond
+  // the frame, a broken length, an oversized payload, the end of the file) is read record by
+  // record below, from the first such record on.
+  const uint8_t* frame = length > rpy::kFrameHeaderSize ? frameBytes(length) : nullptr;
+  if (frame) {
+    while (static_cast<uint32_t>(length - offset) >= rpy::kRecordHeaderSize) {
+      const uint8_t* record = frame + offset;
+      const uint16_t recordLength = loadLe16(record + 2);
+      const uint32_t size = rpy::recordPayloadSize(recordLength);
+      if (recordLength < rpy::kMinRecordLength || size > rpy::kMaxRecordPayload ||
+          size > static_cast<uint32_t>(length - offset) - rpy::kRecordHeaderSize)
+        break;
+      handleRecord(loadLe16(record), record + rpy::kRecordHeaderSize, size, now, target);
+      offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
+    }
+  }
+  file_.consume(offset);
   while (offset < length) {
     const uint8_t* record = frameBytes(rpy::kRecordHeaderSize);
     if (!record) {
@@ -110,13 +129,13 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
   return true;
 }
 
-const uint8_t* ReplayPlayer::frameBytes(size_t n) {
+inline const uint8_t* ReplayPlayer::frameBytes(size_t n) {
   // Refilling moves the buffered bytes, so the payloads that still point into them go first.
   if (file_.buffered() < n) storePendingRecords();
   return file_.peek(n);
 }
 
-void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
+inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
                                 uint64_t& target) {
   switch (type) {
     case rpy::kSingleCarPosition:
@@ -148,16 +167,15 @@ void ReplayPlayer::storePendingRecords() {
   pendingTypes_ = 0;
 }
 
-void ReplayPlayer::clearSeen(uint32_t slots) {
+void ReplayPlayer::setSeen(uint32_t slots, uint32_t seen) {
   for (; slots != 0; slots &= slots - 1)
-    if (Driver* driver = drivers[std::countr_zero(slots)].get()) driver->seen = 0;
+    if (Driver* driver = drivers[std::countr_zero(slots)].get()) driver->seen = seen;
 }
 
 void ReplayPlayer::placeSingleCar(const uint8_t* payload, uint32_t size) {
   const uint8_t slot = replayHeader[rpy::kSingleCarSlotOffset];
   if (size < 8 || slot >= kSlots || !drivers[slot]) return;  // nowhere to put it
   Driver& driver = *drivers[slot];
-  driver.seen = 1;
   driver.trackPos = loadLe32(payload) & rpy::kTrackPosMask;
   const auto code = static_cast<int16_t>(loadLe32(payload + 4) >> rpy::kLateralCodeShift);
   // The code changes slowly from frame to frame; the tangent is taken only when it does.
@@ -178,7 +196,6 @@ void ReplayPlayer::placeListedCars(const uint8_t* payload, uint32_t size) {
     const uint32_t slot = (d0 >> rpy::kPositionSlotShift) & 31;
     Driver* driver = drivers[slot].get();
     if (!driver) continue;
-    driver->seen = 1;
     driver->trackPos = d0 & rpy::kTrackPosMask;
     driver->lateral = static_cast<int16_t>(loadLe16(entry + 4));
     listed |= 1u << slot;

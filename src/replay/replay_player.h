@@ -66,8 +66,8 @@ class ReplayPlayer {
   const uint8_t* frameBytes(size_t n);
   // Copies the payloads waiting in the reader's buffer into latestRecord.
   void storePendingRecords();
-  // Clears `seen` of the drivers in the slots of `slots` (bit i: slot i).
-  void clearSeen(uint32_t slots);
+  // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
+  void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
   // The time of the next crossing that advanceTo would consume (UINT32_MAX: none).
   uint32_t earliestPendingCrossing() const;
@@ -91,9 +91,8 @@ class ReplayPlayer {
   };
   PendingRecord pending_[rpy::kStoredRecordTypes] = {};
   uint32_t pendingTypes_ = 0;  // bit t: pending_[t] is waiting
-  // Slots whose `seen` the frames of this tick set: the previous frame's and the current one's.
-  // A car in consecutive frames keeps `seen` set; only the cars a frame no longer mentions are
-  // cleared.
+  // The slots the previous frame and the current one mention (bit i: slot i); `seen` follows them
+  // at the end of each frame.
   uint32_t seenSlots_ = 0;
   uint32_t frameSeen_ = 0;
 };
