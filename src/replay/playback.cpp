@@ -151,19 +151,25 @@ inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, ui
       break;
   }
   if (type < rpy::kStoredRecordTypes) {
-    // A later record of the same type in this tick replaces it before it is ever copied.
+    // A later payload of the same type in this tick hides the earlier one, which then need not be
+    // copied at all; only where it is shorter does the earlier one's tail stay, so that one is
+    // stored first.
+    const uint32_t bit = 1u << type;
+    if ((pendingTypes_ & bit) != 0 && size < pending_[type].size && size < rpy::kStoredPayloadSize)
+      storePendingRecord(type);
     pending_[type] = {payload, size};
-    pendingTypes_ |= 1u << type;
+    pendingTypes_ |= bit;
   }
 }
 
+void ReplayPlayer::storePendingRecord(int type) {
+  const PendingRecord& record = pending_[type];
+  const size_t keep = record.size < rpy::kStoredPayloadSize ? record.size : rpy::kStoredPayloadSize;
+  std::memcpy(latestRecord[type], record.bytes, keep);
+}
+
 void ReplayPlayer::storePendingRecords() {
-  for (uint32_t types = pendingTypes_; types != 0; types &= types - 1) {
-    const int type = std::countr_zero(types);
-    const PendingRecord& record = pending_[type];
-    const size_t keep = record.size < rpy::kStoredPayloadSize ? record.size : rpy::kStoredPayloadSize;
-    std::memcpy(latestRecord[type], record.bytes, keep);
-  }
+  for (uint32_t types = pendingTypes_; types != 0; types &= types - 1) storePendingRecord(std::countr_zero(types));
   pendingTypes_ = 0;
 }
 

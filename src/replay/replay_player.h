@@ -66,6 +66,7 @@ class ReplayPlayer {
   const uint8_t* frameBytes(size_t n);
   // Copies the payloads waiting in the reader's buffer into latestRecord.
   void storePendingRecords();
+  void storePendingRecord(int type);
   // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
   void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
