@@ -136,7 +136,7 @@ inline const uint8_t* ReplayPlayer::frameBytes(size_t n) {
 }
 
 inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
-                                uint64_t& target) {
+                                       uint64_t& target) {
   switch (type) {
     case rpy::kSingleCarPosition:
       placeSingleCar(payload, size);
@@ -154,23 +154,21 @@ inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, ui
     // A later payload of the same type in this tick hides the earlier one, which then need not be
     // copied at all; only where it is shorter does the earlier one's tail stay, so that one is
     // stored first.
-    const uint32_t bit = 1u << type;
-    if ((pendingTypes_ & bit) != 0 && size < pending_[type].size && size < rpy::kStoredPayloadSize)
-      storePendingRecord(type);
-    pending_[type] = {payload, size};
-    pendingTypes_ |= bit;
+    PendingRecord& pending = pending_[type];
+    if (size < pending.size && size < rpy::kStoredPayloadSize) storePendingRecord(pending, type);
+    pending = {payload, size};
   }
 }
 
-void ReplayPlayer::storePendingRecord(int type) {
-  const PendingRecord& record = pending_[type];
-  const size_t keep = record.size < rpy::kStoredPayloadSize ? record.size : rpy::kStoredPayloadSize;
-  std::memcpy(latestRecord[type], record.bytes, keep);
+void ReplayPlayer::storePendingRecord(PendingRecord& pending, uint16_t type) {
+  const size_t keep = pending.size < rpy::kStoredPayloadSize ? pending.size : rpy::kStoredPayloadSize;
+  std::memcpy(latestRecord[type], pending.bytes, keep);
+  pending = {};
 }
 
 void ReplayPlayer::storePendingRecords() {
-  for (uint32_t types = pendingTypes_; types != 0; types &= types - 1) storePendingRecord(std::countr_zero(types));
-  pendingTypes_ = 0;
+  for (uint16_t type = 0; type < rpy::kStoredRecordTypes; ++type)
+    if (pending_[type].bytes) storePendingRecord(pending_[type], type);
 }
 
 void ReplayPlayer::setSeen(uint32_t slots, uint32_t seen) {

@@ -50,6 +50,12 @@ class ReplayPlayer {
   uint8_t latestRecord[rpy::kStoredRecordTypes][rpy::kStoredPayloadSize] = {};
 
  private:
+  // A kept payload not yet copied into latestRecord (no bytes: nothing waiting).
+  struct PendingRecord {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+  };
+
   // Construction steps up to the frame stream; false where the file is not a usable replay.
   bool readUpToFrames(const char* path);
   bool readDrivers(const char* carSet);
@@ -66,7 +72,7 @@ class ReplayPlayer {
   const uint8_t* frameBytes(size_t n);
   // Copies the payloads waiting in the reader's buffer into latestRecord.
   void storePendingRecords();
-  void storePendingRecord(int type);
+  void storePendingRecord(PendingRecord& pending, uint16_t type);
   // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
   void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
@@ -86,12 +92,7 @@ class ReplayPlayer {
   int32_t lastLateral_ = 0;
   // The latest payload of each kept type within one tick, still in the reader's buffer: only the
   // last one of a type is copied into latestRecord, before the buffer moves and when the tick ends.
-  struct PendingRecord {
-    const uint8_t* bytes = nullptr;
-    uint32_t size = 0;
-  };
   PendingRecord pending_[rpy::kStoredRecordTypes] = {};
-  uint32_t pendingTypes_ = 0;  // bit t: pending_[t] is waiting
   // The slots the previous frame and the current one mention (bit i: slot i); `seen` follows them
   // at the end of each frame.
   uint32_t seenSlots_ = 0;
