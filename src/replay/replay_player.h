@@ -90,8 +90,9 @@ class ReplayPlayer {
   // The single car's last lateral code and its offset (code 0 is offset 0).
   int16_t lastLateralCode_ = 0;
   int32_t lastLateral_ = 0;
-  // The latest payload of each kept type within one tick, still in the reader's buffer: only the
-  // last one of a type is copied into latestRecord, before the buffer moves and when the tick ends.
+  // The latest payload of each kept type within one tick, still in the reader's buffer. A later
+  // payload that covers it replaces it uncopied; what is waiting is copied into latestRecord before
+  // the buffer moves and when the tick ends.
   PendingRecord pending_[rpy::kStoredRecordTypes] = {};
   // The slots the previous frame and the current one mention (bit i: slot i); `seen` follows them
   // at the end of each frame.
