@@ -8,7 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake --preset cross >/dev/null
-cmake --build --preset cross -j "${JOBS:-2}" --target kervio
+cmake --build --preset cross -j "${JOBS:-2}" --target kervio kervio_demo
+# The project's own writers of Zem installations and replays run natively.
+cmake --preset native >/dev/null
+cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay
 
 source scripts/wine_env.sh
 demo=$root/build/demo
@@ -19,8 +22,14 @@ mkdir -p "$demo" "$zem"
 # The demo Zem installation. zem.exe only marks the folder; the program never runs it.
 : >"$zem/zem.exe"
 # --- demo race data -------------------------------------------------------------------------
-# Place for the project's own writers: a demo track under "$zem/tracks/" and a demo replay
-# under "$demo/" are written here once those tools exist.
+# A circuit with left and right curves, and a short meeting on it: 2 minutes of training and
+# 3 minutes of race with 16 drivers.
+tools=$root/build/native/tools
+"$tools/zemtrack" install "$zem" --track demo --preset demo --display "Demo Ring" \
+  --short "Demo" >"$demo/zemtrack.log"
+replay=$demo/demo.rpy
+"$tools/zemreplay" --zem "$zem" --track demo --out "$replay" --drivers 16 \
+  --training 120 --race 180 >"$demo/zemreplay.log"
 # --------------------------------------------------------------------------------------------
 
 started_display=
@@ -44,24 +53,35 @@ fi
 zem_win=$(wine_path "$zem")
 printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"Path2Zem"="%s"\r\n' \
   "${zem_win//\\/\\\\}" >"$demo/settings.reg"
+# On the virtual display there is no window manager: Wine then draws the title bars itself, so
+# that the picture shows the window's title.
+# On a real display the window manager decorates the windows again (the prefix is reused).
+managed=Y
+[[ -z $started_display ]] || managed=N
+printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="%s"\r\n' "$managed" \
+  >>"$demo/settings.reg"
 "$WINE" regedit /S "$(wine_path "$demo/settings.reg")" </dev/null >>"$demo/wine.log" 2>&1
 
 exe=$root/build/cross/src/kervio.exe
+# The replay is opened as a person would: kervio_demo.exe starts the program and picks the file in
+# its "Load Replay" dialog (the command line opens no replays).
+launcher=$root/build/cross/tests/e2e/kervio_demo.exe
+launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--replay=$(wine_path "$replay")" --size=1000x760)
 if [[ -z $started_display ]]; then
-  echo "demo: starting kervio.exe on $DISPLAY (close its window to end)"
-  "$WINE" "$exe" </dev/null >>"$demo/wine.log" 2>&1
+  echo "demo: starting kervio.exe on $DISPLAY with $replay (close its window to end)"
+  "${launch[@]}" </dev/null >>"$demo/wine.log" 2>&1
   exit 0
 fi
 
-"$WINE" "$exe" </dev/null >>"$demo/wine.log" 2>&1 &
-window=
-find_window() { window=$(xdotool search --onlyvisible --name '^Kervio' 2>/dev/null | head -n 1); [[ -n $window ]]; }
-poll_until find_window 300 || { echo "demo: the main window did not appear (see $demo/wine.log)" >&2; exit 1; }
+# Without a display: about 5 seconds of playback, then a picture of the main window.
 shot=$demo/kervio-main-window.png
-# The program paints in its own time: take pictures until the window is no longer mostly black.
-painted() {
-  import -window "$window" "$shot" 2>/dev/null &&
-    [[ $(convert "$shot" -format '%[fx:mean>0.3]' info: 2>/dev/null) == 1 ]]
+rm -f "$shot"
+timeout --kill-after=10 120 "${launch[@]}" --seconds=5 "--screenshot=$(wine_path "$shot")" \
+  </dev/null >"$demo/launcher.out" 2>>"$demo/wine.log" || {
+  cat "$demo/launcher.out"
+  echo "demo: kervio_demo.exe failed (see $demo/wine.log)" >&2
+  exit 1
 }
-poll_until painted 100 || echo "demo: the window still looks unpainted" >&2
+grep -v '^screenshot:' "$demo/launcher.out" | sed 's/^/demo: /'
+[[ -s $shot ]] || { echo "demo: no screenshot was saved" >&2; exit 1; }
 echo "demo: screenshot of the main window: $shot"

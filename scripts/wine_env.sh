@@ -24,19 +24,20 @@ poll_until() {
   return 1
 }
 
-# Starts Xvfb on the first free display from :90 on and exports DISPLAY.
+# Starts Xvfb on a display number that Xvfb itself finds free (-displayfd: it writes the number
+# once it accepts connections, so parallel runs cannot pick the same one) and exports DISPLAY.
 xvfb_start() {
-  local geometry=$1 log=$2 n
-  for ((n = 90; n < 190; n++)); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 </dev/null &
-    XVFB_PID=$!
-    if poll_until "[[ -S /tmp/.X11-unix/X$n ]]" 100; then
-      export DISPLAY=:$n
-      return 0
-    fi
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
-  done
+  local geometry=$1 log=$2 numberFile
+  numberFile=$(mktemp "${TMPDIR:-/tmp}/kervio-display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$numberFile" >"$log" 2>&1 </dev/null &
+  XVFB_PID=$!
+  if poll_until "[[ -s $numberFile ]] || ! kill -0 $XVFB_PID 2>/dev/null" 200 && [[ -s $numberFile ]]; then
+    export DISPLAY=:$(tr -dc 0-9 <"$numberFile")
+    rm -f "$numberFile"
+    return 0
+  fi
+  rm -f "$numberFile"
+  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
   echo "cannot start Xvfb (see $log)" >&2
   return 1
 }

@@ -29,3 +29,8 @@ void composeWindowTitles(const char* appTitle, const char* suffix, WindowTitles&
     std::snprintf(titles.standings, sizeof titles.standings, "standings window");
   }
 }
+
+const char* fileNameOfPath(const char* path) {
+  const char* lastBackslash = std::strrchr(path, '\\');
+  return lastBackslash ? lastBackslash + 1 : path;
+}

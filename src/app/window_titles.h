@@ -10,6 +10,10 @@ constexpr size_t kLongestTitleName = kTitleSuffixSize - 4;
 // " - " and the name; a longer name keeps its first characters and ends in "...". No name: empty.
 void makeTitleSuffix(char (&suffix)[kTitleSuffixSize], const char* name);
 
+// The part of a path after its last backslash: the file name that titles show. A path without a
+// backslash is its own file name.
+const char* fileNameOfPath(const char* path);
+
 struct WindowTitles {
   static constexpr size_t kSize = 100 + kTitleSuffixSize;
   char main[kSize];

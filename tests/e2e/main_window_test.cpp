@@ -147,27 +147,47 @@ TEST_F(Screenshot, MainWindowAtStartShowsMenuToolbarAndPlainMapArea) {
   int mapHeight = clientOrigin.y + client.bottom - toolbarRect.bottom - 4;
   ASSERT_GT(mapWidth, 50);
   ASSERT_GT(mapHeight, 50);
-  COLORREF windowColour = GetSysColor(COLOR_WINDOW);
+  const COLORREF windowColour = GetSysColor(COLOR_WINDOW);
+  const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
+  // What a person should see: a plain map area in the window colour, and the toolbar on the
+  // button face colour with its images (so more than one colour in its strip).
+  struct Looks {
+    double mapPlain = 0;       // share of the map area in the window colour
+    COLORREF stripBackground = 0;  // right of the last button
+    double stripFace = 0;      // share of the strip in that colour
+    double black = 1;          // share of the whole window in black
+  } looks;
   Image image;
-  // Painting happens in the program's own time: poll until the map area shows its colour.
-  bool painted = waitFor(
+  auto look = [&] {
+    if (!captureWindow(mainWindow_, image)) return false;
+    looks.mapPlain = shareOfColour(cropImage(image, mapLeft, mapTop, mapWidth, mapHeight),
+                                   windowColour);
+    Image strip =
+        cropImage(image, toolbarRect.left - windowRect.left, toolbarRect.top - windowRect.top,
+                  toolbarRect.right - toolbarRect.left, toolbarRect.bottom - toolbarRect.top);
+    looks.stripBackground = strip.pixel(strip.width - 10, strip.height / 2);
+    looks.stripFace = shareOfColour(strip, looks.stripBackground);
+    looks.black = shareOfColour(image, RGB(0, 0, 0));
+    return true;
+  };
+  // The map area and the toolbar paint in the program's own time, each when it gets to it:
+  // poll until the picture has settled.
+  bool settled = waitFor(
       [&] {
-        return captureWindow(mainWindow_, image) &&
-               shareOfColour(cropImage(image, mapLeft, mapTop, mapWidth, mapHeight),
-                             windowColour) > 0.99;
+        return look() && looks.mapPlain > 0.99 && looks.stripBackground == faceColour &&
+               looks.stripFace > 0.5 && looks.stripFace < 0.95;
       },
       kShortWaitMs, 100);
   if (!e2eOptions().screenshotDir.empty()) {
     EXPECT_TRUE(writePng(e2eOptions().screenshotDir + "\\main_window_at_start.png", image));
   }
-  EXPECT_TRUE(painted) << "the map area is not plain window colour";
-  // The toolbar carries its images: more than one colour in its strip.
-  Image strip = cropImage(image, toolbarRect.left - windowRect.left, toolbarRect.top - windowRect.top,
-                          toolbarRect.right - toolbarRect.left, toolbarRect.bottom - toolbarRect.top);
-  ASSERT_GT(strip.width, 0);
-  COLORREF stripBackground = strip.pixel(strip.width - 2, strip.height / 2);
-  EXPECT_LT(shareOfColour(strip, stripBackground), 0.95) << "the toolbar shows no images";
-  EXPECT_LT(shareOfColour(image, RGB(0, 0, 0)), 0.5) << "the window is mostly black";
+  EXPECT_TRUE(settled);
+  EXPECT_GT(looks.mapPlain, 0.99) << "the map area is not plain window colour";
+  EXPECT_EQ(looks.stripBackground, faceColour)
+      << "toolbar background " << std::hex << looks.stripBackground;
+  EXPECT_GT(looks.stripFace, 0.5);
+  EXPECT_LT(looks.stripFace, 0.95) << "the toolbar shows no images";
+  EXPECT_LT(looks.black, 0.5) << "the window is mostly black";
   EXPECT_TRUE(closeKervio(0));
 }
 

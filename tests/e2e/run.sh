@@ -26,16 +26,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Zem folder and replays for the replay scenarios, written by the project's native tools.
+bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cannot write the fixtures" >&2; exit 1; }
+
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
-  "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" "$@" \
+  "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
+  "--fixtures=$(wine_path "$work/fixtures")" "$@" \
   >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
 cat "$work/e2e.out"
-# Wine's own diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's.
-grep -v '^\s*$' "$work/e2e.err" >&2 || true
+# Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash
+# backtraces, less Wine's note that the Z: drive has no volume label.
+grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e.err" >&2 || true
 if [[ $rc == 124 || $rc == 137 ]]; then echo "e2e: timed out" >&2; fi
 exit $rc

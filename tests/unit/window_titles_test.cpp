@@ -55,6 +55,23 @@ TEST(ComposeWindowTitles, Table) {
   }
 }
 
+TEST(FileNameOfPath, Table) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Z:\\work\\build\\demo\\demo.rpy", "demo.rpy"},
+      {"C:\\race.rpy", "race.rpy"},
+      {"race.rpy", "race.rpy"},
+      {"", ""},
+      {"C:\\replays\\", ""},
+      {"\\\\server\\share\\a b.rpy", "a b.rpy"},
+      {"Z:/unix/style/x.rpy", "Z:/unix/style/x.rpy"},  // only the backslash separates
+  };
+  for (const Case& c : cases) EXPECT_STREQ(fileNameOfPath(c.path), c.expected) << c.path;
+}
+
 // The longest suffix still fits every title whole.
 TEST(ComposeWindowTitles, LongestSuffixFits) {
   char suffix[kTitleSuffixSize];

@@ -6,13 +6,18 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/replay_loading.h"
 #include "platform/host.h"
+#include "platform/win32/offscreen_bitmap.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
 
 namespace {
 
 constexpr const char* kWebsite = "https://kervio.example.org/";
+
+// The map area's off-screen bitmap, kept between paints while the size stays.
+OffscreenBitmap mapAreaBitmap;
 
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 
@@ -28,30 +33,36 @@ void onCreate(HWND window) {
 
 void onDestroy() {
   appState.currentReplay.reset();
+  mapAreaBitmap.release();
   PostQuitMessage(0);
 }
 
-// The map transform of a race source follows the map area (not while minimised); that part comes
-// with the sources. The toolbar lays itself out from the same message.
+// The map transform of the race source follows the map area; a minimised window keeps it, so the
+// map comes back unchanged. The toolbar lays itself out from the same message, minimised or not.
 void onSize(WPARAM sizeType, LPARAM size) {
+  if (sizeType != SIZE_MINIMIZED) {
+    const int32_t width = LOWORD(size);
+    const int32_t height = int32_t(HIWORD(size)) - toolbarHeight();
+    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track)
+      replay->track->fitToWindow(width, height);
+  }
   if (appState.toolbar) appState.toolbar->resize(sizeType, size);
 }
 
 // The race source's overlay: track map, car markers and its text line. With no source the map
 // area stays plain.
-void drawRaceSource(Surface&) {}
+void drawRaceSource(Surface& surface) {
+  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
+}
 
-// Draws the whole map area into an off-screen bitmap and copies it below the toolbar at once.
+// Draws the whole map area into the off-screen bitmap and copies it below the toolbar at once.
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   RECT area = mapAreaRect(window);
   if (area.right > 0 && area.bottom > 0) {
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, area.right, area.bottom);
-    if (memory && bitmap) {
-      HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    if (HDC memory = mapAreaBitmap.prepare(dc, area.right, area.bottom)) {
       FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
       SetBkMode(memory, TRANSPARENT);
       {
@@ -59,10 +70,7 @@ void onPaint(HWND window) {
         drawRaceSource(surface);
       }
       BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, oldBitmap);
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
   }
   EndPaint(window, &ps);
 }
@@ -76,11 +84,17 @@ void onEraseBackground(HDC dc) {
   if (GetClipBox(dc, &clip) != ERROR) FillRect(dc, &clip, GetSysColorBrush(COLOR_BTNFACE));
 }
 
-// Every 10 ms: nothing moves until a race source is open.
-void onTimer(HWND) {}
+// Every 10 ms: the source moves on; the map area is redrawn only when it did.
+void onTimer(HWND window) {
+  if (ReplayPlayer* replay = appState.currentReplay.get()) {
+    if (replay->stepPlayback()) invalidateMapArea(window, mapAreaRect(window), false);
+  }
+}
 
-// Dropped replays are opened with replay loading; until then the drop is only released.
-void onDropFiles(HDROP drop) { DragFinish(drop); }
+// The replay command, routed to the current replay; nothing without one.
+void replayCommand(void (ReplayPlayer::*command)()) {
+  if (ReplayPlayer* replay = appState.currentReplay.get()) (replay->*command)();
+}
 
 // ---- commands ----
 
@@ -131,14 +145,24 @@ bool onCommand(HWND window, int id) {
       openStandingsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(appState.standingsWindow, true);
       return true;
-    // Race sources, their windows and server discovery arrive with their own subsystems.
     case cmd::LoadReplay:
+      loadReplayCommand(window);
+      return true;
+    case cmd::Play:
+      replayCommand(&ReplayPlayer::play);
+      return true;
+    case cmd::Pause:
+      replayCommand(&ReplayPlayer::pause);
+      return true;
+    case cmd::Forward:
+      replayCommand(&ReplayPlayer::forward);
+      return true;
+    case cmd::NextSession:
+      replayCommand(&ReplayPlayer::nextSession);
+      return true;
+    // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:
     case cmd::ChatWindow:
-    case cmd::Play:
-    case cmd::Pause:
-    case cmd::Forward:
-    case cmd::NextSession:
     case cmd::Serverlist:
     case cmd::ListServer:
       return true;
@@ -170,7 +194,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onTimer(window);
       return 0;
     case WM_DROPFILES:
-      onDropFiles(reinterpret_cast<HDROP>(wParam));
+      openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -22,11 +22,12 @@ bool parseE2eOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (takeValue(argv[i], "--kervio=", options.kervioPath)) continue;
     if (takeValue(argv[i], "--screenshots=", options.screenshotDir)) continue;
+    if (takeValue(argv[i], "--fixtures=", options.fixturesDir)) continue;
     std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
     return false;
   }
   if (options.kervioPath.empty()) {
-    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR]\n");
+    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR] [--fixtures=DIR]\n");
     return false;
   }
   return true;

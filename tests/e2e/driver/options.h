@@ -6,6 +6,7 @@
 struct E2eOptions {
   std::string kervioPath;     // --kervio=Z:\...\kervio.exe
   std::string screenshotDir;  // --screenshots=Z:\...\dir (optional)
+  std::string fixturesDir;    // --fixtures=Z:\...\dir: Zem folder and replays (make_fixtures.sh)
 };
 
 const E2eOptions& e2eOptions();

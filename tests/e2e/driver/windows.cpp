@@ -122,3 +122,12 @@ std::string describeWindowTree(HWND window) {
   if (window) describeInto(window, 0, out);
   return out;
 }
+
+HWND waitForMessageBox(DWORD processId, unsigned timeoutMs) {
+  return waitForDialog(processId, "Kervio", timeoutMs);
+}
+
+std::string messageBoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text ? windowText(text) : std::string();
+}

@@ -34,3 +34,8 @@ bool postCommand(HWND window, int commandId);
 
 // One line per descendant: depth, class, control ID, title (for failure messages).
 std::string describeWindowTree(HWND window);
+
+// Message boxes: dialogs with the program's fixed caption "Kervio".
+HWND waitForMessageBox(DWORD processId, unsigned timeoutMs);
+// The message text of a message box (its static control 0xFFFF), or empty.
+std::string messageBoxText(HWND box);

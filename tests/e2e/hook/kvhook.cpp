@@ -77,7 +77,8 @@ BOOL CALLBACK findMainWindow(HWND window, LPARAM result) {
 }
 
 void subclassOnce() {
-  if (subclassedWindow) return;
+  // One main window per process; a new one (a stand-in in the driver's self-test) is taken anew.
+  if (subclassedWindow && IsWindow(subclassedWindow)) return;
   HWND main = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), findMainWindow, reinterpret_cast<LPARAM>(&main));
   if (!main) return;

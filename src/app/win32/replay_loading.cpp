@@ -1,0 +1,87 @@
+#include "app/win32/replay_loading.h"
+
+#include <commdlg.h>
+
+#include <new>
+
+#include "app/win32/app_state.h"
+#include "app/win32/main_window.h"
+#include "app/window_titles.h"
+
+namespace {
+
+constexpr const char kCouldNotLoad[] = "could not load replay or track";
+constexpr DWORD kPathSize = 500;
+
+// Makes the replay player for `path` the current replay; null when it cannot be allocated.
+ReplayPlayer* constructReplay(const char* path) {
+  appState.currentReplay.reset(new (std::nothrow)
+                                   ReplayPlayer(path, appState.zemFolder, appState.host, appState.clock));
+  return appState.currentReplay.get();
+}
+
+// The previous source is gone already: the map area shows it no longer, and the user is told.
+void reportLoadFailure(HWND mainWindow) {
+  invalidateMapArea(mainWindow, mapAreaRect(mainWindow), true);
+  appState.host.showMessage(kCouldNotLoad);
+}
+
+// The player is kept only with its track: then the map is fitted to the map area and the titles
+// name the file. Otherwise it goes again and the user is told.
+void keepOrDiscardReplay(HWND mainWindow, const char* path) {
+  ReplayPlayer* replay = appState.currentReplay.get();
+  if (!replay) return;
+  if (!replay->track) {
+    appState.currentReplay.reset();
+    reportLoadFailure(mainWindow);
+    return;
+  }
+  const RECT area = mapAreaRect(mainWindow);
+  replay->track->fitToWindow(area.right, area.bottom);
+  invalidateMapArea(mainWindow, area, true);
+  setWindowTitles(fileNameOfPath(path));
+}
+
+}  // namespace
+
+void closeRaceSources() {
+  appState.currentReplay.reset();
+  // currentLive is ended here as well once live sessions exist.
+  setWindowTitles(nullptr);
+  if (appState.chatWindow) DestroyWindow(appState.chatWindow);
+  appState.chatWindow = nullptr;
+}
+
+void loadReplayCommand(HWND mainWindow) {
+  char path[kPathSize] = {};
+  OPENFILENAMEA dialog{};
+  // The size of the original structure (up to lpTemplateName) for this build's pointer width:
+  // the dialog then shows in its classic Explorer form without the places bar.
+  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  dialog.hwndOwner = mainWindow;
+  dialog.lpstrFilter = "Zem Replay files\0*.rpy\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = kPathSize;
+  if (!GetOpenFileNameA(&dialog)) return;
+
+  closeRaceSources();
+  if (!constructReplay(path)) return;
+  keepOrDiscardReplay(mainWindow, path);
+}
+
+void openDroppedReplay(HWND mainWindow, HDROP drop) {
+  char path[kPathSize] = {};
+  const UINT length = DragQueryFileA(drop, 0, path, kPathSize);
+  DragFinish(drop);
+  closeRaceSources();
+  // A path that does not fit the buffer would come cut short and could name another file: it is
+  // not opened but fails like a replay that cannot be read.
+  if (length == 0 || length >= kPathSize) {
+    SetForegroundWindow(mainWindow);
+    reportLoadFailure(mainWindow);
+    return;
+  }
+  if (!constructReplay(path)) return;
+  SetForegroundWindow(mainWindow);
+  keepOrDiscardReplay(mainWindow, path);
+}
