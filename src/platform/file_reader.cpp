@@ -87,6 +87,20 @@ size_t FileReader::readSlow(void* out, size_t n) {
   return done;
 }
 
+const uint8_t* FileReader::peekSlow(size_t n) {
+  if (!file_ || n > kBufferSize) return nullptr;
+  // The unread bytes move to the front and the rest of the buffer is filled after them, so a view
+  // of up to a whole buffer is always contiguous.
+  const size_t kept = bufferLen_ - bufferPos_;
+  std::memmove(buffer_.get(), buffer_.get() + bufferPos_, kept);
+  bufferStart_ += bufferPos_;
+  bufferPos_ = 0;
+  bufferLen_ = kept;
+  if (!seekFile(file_, bufferStart_ + kept)) return nullptr;
+  bufferLen_ += std::fread(buffer_.get() + kept, 1, kBufferSize - kept, file_);
+  return bufferLen_ >= n ? buffer_.get() : nullptr;
+}
+
 bool FileReader::seek(uint64_t offset) {
   if (!file_ || offset > size_) return false;
   if (offset >= bufferStart_ && offset <= bufferStart_ + bufferLen_) {

@@ -10,6 +10,8 @@
 
 class FileReader {
  public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
   FileReader() = default;
   ~FileReader() { close(); }
   FileReader(const FileReader&) = delete;
@@ -32,6 +34,19 @@ class FileReader {
   }
   // Reads exactly n bytes or answers false (the bytes that were there are consumed).
   bool readExact(void* out, size_t n) { return read(out, n) == n; }
+
+  // Zero-copy access for parsers of many small records: the next n bytes (n at most
+  // kBufferSize) straight from the buffer, refilling it first when fewer are buffered. Null when
+  // the file ends sooner. Nothing is consumed. The view stays valid until the next call that is
+  // not consume() or a peek() of at most buffered() bytes.
+  const uint8_t* peek(size_t n) {
+    if (bufferLen_ - bufferPos_ >= n) return buffer_.get() + bufferPos_;
+    return peekSlow(n);
+  }
+  // Bytes that peek() can hand out without refilling.
+  size_t buffered() const { return bufferLen_ - bufferPos_; }
+  // Moves past n bytes of what peek() made available; never beyond the buffered bytes.
+  void consume(size_t n) { bufferPos_ += n < buffered() ? n : buffered(); }
   // Moves to an absolute offset; fails (position unchanged) beyond the end of the file.
   bool seek(uint64_t offset);
   // Moves forward by n bytes; fails beyond the end of the file, leaving the position at the end.
@@ -42,6 +57,7 @@ class FileReader {
  private:
   bool fill();
   size_t readSlow(void* out, size_t n);
+  const uint8_t* peekSlow(size_t n);
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<uint8_t[]> buffer_;
@@ -49,5 +65,4 @@ class FileReader {
   uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
   size_t bufferLen_ = 0;
   size_t bufferPos_ = 0;
-  static constexpr size_t kBufferSize = 64 * 1024;
 };

@@ -1,5 +1,6 @@
 // Playback of the frame stream: the 10 ms tick works out how many 1/36-second frames are due and
 // reads them; the four replay commands change the speed without making the clock jump.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,76 +45,104 @@ bool ReplayPlayer::stepPlayback() {
   const uint32_t now = clock_.tickMs();
   uint64_t target = speed == kNextSession ? static_cast<uint64_t>(playbackPosition) + kSearchFrames : framesDue(now);
   if (playbackPosition >= target) return false;
+  // Every present driver starts the tick unseen. Within the tick only the frames change `seen`:
+  // a frame collects the slots it mentions, and afterwards only the cars that it adds to or
+  // drops from the previous frame's set change, so each frame ends with `seen` set exactly for the
+  // cars it mentions.
+  for (auto& driver : drivers)
+    if (driver) driver->seen = 0;
+  seenSlots_ = 0;
+  bool more;
   do {
     ++playbackPosition;
-    for (auto& driver : drivers)
-      if (driver) driver->seen = 0;
-    if (!playFrame(now, target)) return true;  // end of the file
-  } while (playbackPosition < target);
+    frameSeen_ = 0;
+    more = playFrame(now, target);  // false at the end of the file
+    setSeen(frameSeen_ & ~seenSlots_, 1);
+    setSeen(seenSlots_ & ~frameSeen_, 0);
+    seenSlots_ = frameSeen_;
+  } while (more && playbackPosition < target);
+  storePendingRecords();
   return true;
 }
 
 bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
-  uint8_t header[rpy::kFrameHeaderSize];
-  if (!file_.readExact(header, sizeof header)) return false;
+  const uint8_t* header = frameBytes(rpy::kFrameHeaderSize);
+  if (!header) {
+    file_.consume(file_.buffered());  // the few bytes left are no frame
+    return false;
+  }
   const uint16_t length = loadLe16(header);
   uint16_t offset = rpy::kFrameHeaderSize;
+  // Nearly every frame sits whole in the buffer and holds only whole records of known sizes: those
+  // are read from one view of the frame. Whatever else a frame holds (a record that reaches beyond
+  // the frame, a broken length, an oversized payload, the end of the file) is read record by
+  // record below, from the first such record on.
+  const uint8_t* frame = length > rpy::kFrameHeaderSize ? frameBytes(length) : nullptr;
+  if (frame) {
+    while (static_cast<uint32_t>(length - offset) >= rpy::kRecordHeaderSize) {
+      const uint8_t* record = frame + offset;
+      const uint16_t recordLength = loadLe16(record + 2);
+      const uint32_t size = rpy::recordPayloadSize(recordLength);
+      if (recordLength < rpy::kMinRecordLength || size > rpy::kMaxRecordPayload ||
+          size > static_cast<uint32_t>(length - offset) - rpy::kRecordHeaderSize)
+        break;
+      handleRecord(loadLe16(record), record + rpy::kRecordHeaderSize, size, now, target);
+      offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
+    }
+  }
+  file_.consume(offset);
   while (offset < length) {
-    uint8_t recordHeader[rpy::kRecordHeaderSize];
-    if (!file_.readExact(recordHeader, sizeof recordHeader)) return false;
-    const uint16_t type = loadLe16(recordHeader);
-    const uint16_t recordLength = loadLe16(recordHeader + 2);
+    const uint8_t* record = frameBytes(rpy::kRecordHeaderSize);
+    if (!record) {
+      file_.consume(file_.buffered());
+      return false;
+    }
+    const uint16_t type = loadLe16(record);
+    const uint16_t recordLength = loadLe16(record + 2);
+    const uint32_t size = rpy::recordPayloadSize(recordLength);
     if (recordLength < rpy::kMinRecordLength) {
       // A record without payload cannot be stepped over meaningfully: the rest of the frame is
       // taken as padding and the next frame starts where the frame length says.
+      file_.consume(rpy::kRecordHeaderSize);
       const uint32_t used = static_cast<uint32_t>(offset) + rpy::kRecordHeaderSize;
-      return used >= length || file_.skip(length - used);
+      if (used >= length) return true;
+      storePendingRecords();  // skipping may move the buffer
+      return file_.skip(length - used);
     }
-    const uint32_t size = rpy::recordPayloadSize(recordLength);
     if (size > rpy::kMaxRecordPayload) {
       // Larger than any record this program knows: stepped over without being read.
+      file_.consume(rpy::kRecordHeaderSize);
+      storePendingRecords();
       if (!file_.skip(size)) return false;
     } else {
-      // A kept type that fits its slot of latestRecord is read straight into it, which stores it
-      // without a second copy; a payload that is not all there is not read at all.
-      const bool direct = type < rpy::kStoredRecordTypes && size <= rpy::kStoredPayloadSize;
-      uint8_t* into = direct ? latestRecord[type] : payload_;
-      if (file_.size() - file_.position() < size || !file_.readExact(into, size)) return false;
-      handleRecord(type, into, size, now, target);
+      record = frameBytes(rpy::kRecordHeaderSize + size);
+      if (!record) {
+        // A payload that is not all there is not read at all.
+        file_.consume(rpy::kRecordHeaderSize);
+        return false;
+      }
+      file_.consume(rpy::kRecordHeaderSize + size);
+      handleRecord(type, record + rpy::kRecordHeaderSize, size, now, target);
     }
     offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
   }
   return true;
 }
 
-void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
-                                uint64_t& target) {
+inline const uint8_t* ReplayPlayer::frameBytes(size_t n) {
+  // Refilling moves the buffered bytes, so the payloads that still point into them go first.
+  if (file_.buffered() < n) storePendingRecords();
+  return file_.peek(n);
+}
+
+inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now,
+                                       uint64_t& target) {
   switch (type) {
-    case rpy::kSingleCarPosition: {
-      const uint8_t slot = replayHeader[rpy::kSingleCarSlotOffset];
-      if (size < 8 || slot >= kSlots || !drivers[slot]) break;  // nowhere to put it
-      Driver& driver = *drivers[slot];
-      driver.seen = 1;
-      driver.trackPos = loadLe32(payload) & rpy::kTrackPosMask;
-      const auto code = static_cast<int16_t>(loadLe32(payload + 4) >> rpy::kLateralCodeShift);
-      // The code changes slowly from frame to frame; the tangent is taken only when it does.
-      if (code != lastLateralCode_) {
-        lastLateralCode_ = code;
-        lastLateral_ = rpy::lateralFromCode(code);
-      }
-      driver.lateral = lastLateral_;
+    case rpy::kSingleCarPosition:
+      placeSingleCar(payload, size);
       break;
-    }
     case rpy::kCarPositionList:
-      for (uint32_t at = 0; at + rpy::kCarPositionEntrySize <= size; at += rpy::kCarPositionEntrySize) {
-        const uint32_t d0 = loadLe32(payload + at);
-        const auto slot = (d0 >> rpy::kPositionSlotShift) & 31;
-        if (!drivers[slot]) continue;
-        Driver& driver = *drivers[slot];
-        driver.seen = 1;
-        driver.trackPos = d0 & rpy::kTrackPosMask;
-        driver.lateral = static_cast<int16_t>(loadLe16(payload + at + 4));
-      }
+      placeListedCars(payload, size);
       break;
     case rpy::kSessionClock:
       handleSessionClock(payload, now, target);
@@ -121,10 +150,61 @@ void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, uint32_t 
     default:
       break;
   }
-  if (type < rpy::kStoredRecordTypes && payload != latestRecord[type]) {
-    const size_t keep = size < rpy::kStoredPayloadSize ? size : rpy::kStoredPayloadSize;
-    std::memcpy(latestRecord[type], payload, keep);
+  if (type < rpy::kStoredRecordTypes) {
+    // A later payload of the same type in this tick hides the earlier one, which then need not be
+    // copied at all; only where it is shorter does the earlier one's tail stay, so that one is
+    // stored first.
+    PendingRecord& pending = pending_[type];
+    if (size < pending.size && size < rpy::kStoredPayloadSize) storePendingRecord(pending, type);
+    pending = {payload, size};
   }
+}
+
+void ReplayPlayer::storePendingRecord(PendingRecord& pending, uint16_t type) {
+  const size_t keep = pending.size < rpy::kStoredPayloadSize ? pending.size : rpy::kStoredPayloadSize;
+  std::memcpy(latestRecord[type], pending.bytes, keep);
+  pending = {};
+}
+
+void ReplayPlayer::storePendingRecords() {
+  for (uint16_t type = 0; type < rpy::kStoredRecordTypes; ++type)
+    if (pending_[type].bytes) storePendingRecord(pending_[type], type);
+}
+
+void ReplayPlayer::setSeen(uint32_t slots, uint32_t seen) {
+  for (; slots != 0; slots &= slots - 1)
+    if (Driver* driver = drivers[std::countr_zero(slots)].get()) driver->seen = seen;
+}
+
+void ReplayPlayer::placeSingleCar(const uint8_t* payload, uint32_t size) {
+  const uint8_t slot = replayHeader[rpy::kSingleCarSlotOffset];
+  if (size < 8 || slot >= kSlots || !drivers[slot]) return;  // nowhere to put it
+  Driver& driver = *drivers[slot];
+  driver.trackPos = loadLe32(payload) & rpy::kTrackPosMask;
+  const auto code = static_cast<int16_t>(loadLe32(payload + 4) >> rpy::kLateralCodeShift);
+  // The code changes slowly from frame to frame; the tangent is taken only when it does.
+  if (code != lastLateralCode_) {
+    lastLateralCode_ = code;
+    lastLateral_ = rpy::lateralFromCode(code);
+  }
+  driver.lateral = lastLateral_;
+  frameSeen_ |= 1u << slot;
+}
+
+void ReplayPlayer::placeListedCars(const uint8_t* payload, uint32_t size) {
+  // A partial last entry is not read.
+  const uint8_t* const end = payload + size / rpy::kCarPositionEntrySize * rpy::kCarPositionEntrySize;
+  uint32_t listed = 0;
+  for (const uint8_t* entry = payload; entry != end; entry += rpy::kCarPositionEntrySize) {
+    const uint32_t d0 = loadLe32(entry);
+    const uint32_t slot = (d0 >> rpy::kPositionSlotShift) & 31;
+    Driver* driver = drivers[slot].get();
+    if (!driver) continue;
+    driver->trackPos = d0 & rpy::kTrackPosMask;
+    driver->lateral = static_cast<int16_t>(loadLe16(entry + 4));
+    listed |= 1u << slot;
+  }
+  frameSeen_ |= listed;
 }
 
 void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target) {

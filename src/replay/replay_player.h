@@ -50,15 +50,31 @@ class ReplayPlayer {
   uint8_t latestRecord[rpy::kStoredRecordTypes][rpy::kStoredPayloadSize] = {};
 
  private:
+  // A kept payload not yet copied into latestRecord (no bytes: nothing waiting).
+  struct PendingRecord {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+  };
+
   // Construction steps up to the frame stream; false where the file is not a usable replay.
   bool readUpToFrames(const char* path);
   bool readDrivers(const char* carSet);
   bool readLapBlocks(uint8_t (&tagInHand)[4]);
   bool readCrossings(uint32_t size, bool firstBlock);
-  // Playback: one frame, then one record of it. `target` may be moved by a session clock record.
+  // Playback: one frame, then one record of it, parsed straight from the reader's buffer.
+  // `target` may be moved by a session clock record.
   bool playFrame(uint32_t now, uint64_t& target);
   void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
+  void placeSingleCar(const uint8_t* payload, uint32_t size);
+  void placeListedCars(const uint8_t* payload, uint32_t size);
   void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
+  // The next n bytes of the frame stream in the reader's buffer (null at the end of the file).
+  const uint8_t* frameBytes(size_t n);
+  // Copies the payloads waiting in the reader's buffer into latestRecord.
+  void storePendingRecords();
+  void storePendingRecord(PendingRecord& pending, uint16_t type);
+  // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
+  void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
   // The time of the next crossing that advanceTo would consume (UINT32_MAX: none).
   uint32_t earliestPendingCrossing() const;
@@ -74,6 +90,12 @@ class ReplayPlayer {
   // The single car's last lateral code and its offset (code 0 is offset 0).
   int16_t lastLateralCode_ = 0;
   int32_t lastLateral_ = 0;
-  // One record's payload; records above this size are stepped over unread.
-  uint8_t payload_[rpy::kMaxRecordPayload] = {};
+  // The latest payload of each kept type within one tick, still in the reader's buffer. A later
+  // payload that covers it replaces it uncopied; what is waiting is copied into latestRecord before
+  // the buffer moves and when the tick ends.
+  PendingRecord pending_[rpy::kStoredRecordTypes] = {};
+  // The slots the previous frame and the current one mention (bit i: slot i); `seen` follows them
+  // at the end of each frame.
+  uint32_t seenSlots_ = 0;
+  uint32_t frameSeen_ = 0;
 };

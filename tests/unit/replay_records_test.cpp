@@ -250,3 +250,97 @@ TEST(ReplayRecords, DamagedFilesLoadAndPlayWithoutRunningAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several frames in one tick: each tick must end as its last frame leaves the cars, whatever the
+// frames before it mentioned.
+struct TickCase {
+  const char* name;
+  std::vector<std::vector<Record>> frames;  // all played in one tick
+  uint32_t seen3, seen7;                    // after the tick
+  uint32_t trackPos3, trackPos7;
+};
+
+class SeveralFramesInOneTick : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(SeveralFramesInOneTick, SeenFollowsTheLastFrameAndPositionsTheLastMention) {
+  const TickCase& c = GetParam();
+  auto bytes = withDrivers(3);
+  bytes.frameStream();
+  for (const auto& records : c.frames) bytes.frame(records);
+  Rig rig(bytes);
+  const auto frames = static_cast<uint32_t>(c.frames.size());
+  rig.clock.set(rig.player->startTick + frames * 1000 / 36 + 1);
+  ASSERT_TRUE(rig.player->stepPlayback());
+  ASSERT_EQ(rig.player->playbackPosition, frames);
+  EXPECT_EQ(rig.player->drivers[3]->seen, c.seen3);
+  EXPECT_EQ(rig.player->drivers[7]->seen, c.seen7);
+  EXPECT_EQ(rig.player->drivers[3]->trackPos, c.trackPos3);
+  EXPECT_EQ(rig.player->drivers[7]->trackPos, c.trackPos7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SeveralFramesInOneTick,
+    ::testing::Values(
+        TickCase{"CarLeavesInTheLastFrame",
+                 {{fixture::positionList({{3, 10, 0}, {7, 20, 0}})}, {fixture::positionList({{7, 21, 0}})}}, 0, 1, 10,
+                 21},
+        TickCase{"CarJoinsInTheLastFrame",
+                 {{fixture::positionList({{7, 20, 0}})}, {fixture::positionList({{3, 11, 0}, {7, 22, 0}})}}, 1, 1, 11,
+                 22},
+        TickCase{"LastFrameEmpty", {{fixture::positionList({{7, 20, 0}})}, {fixture::singleCar(12, 0)}, {}}, 0, 0, 12,
+                 20},
+        TickCase{"CarBackAfterAGap",
+                 {{fixture::positionList({{3, 10, 0}})}, {fixture::positionList({{7, 20, 0}})}, {fixture::singleCar(13, 0)}},
+                 1, 0, 13, 20},
+        TickCase{"SingleCarAfterTheListInOneFrame",
+                 {{fixture::positionList({{3, 10, 0}, {7, 20, 0}}), fixture::singleCar(14, 0)}}, 1, 1, 14, 20},
+        TickCase{"ListAfterTheSingleCarInOneFrame",
+                 {{fixture::singleCar(14, 0), fixture::positionList({{3, 15, 0}})}}, 1, 0, 15, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayRecords, ATickClearsSeenOfEveryDriverItsFramesDoNotMention) {
+  auto bytes = withDrivers(3);
+  bytes.frameStream().frame({fixture::positionList({{7, 20, 0}})}).frame({fixture::positionList({{7, 21, 0}})});
+  Rig rig(bytes);
+  ASSERT_TRUE(rig.step());
+  rig.player->drivers[3]->seen = 1;  // set from outside between two ticks
+  ASSERT_TRUE(rig.step());
+  EXPECT_EQ(rig.player->drivers[3]->seen, 0u);
+  EXPECT_EQ(rig.player->drivers[7]->seen, 1u);
+}
+
+// One tick that reads far more than the reader's buffer holds: a kept payload read before the
+// buffer was refilled must still be the one stored, and a shorter later one overwrites only its
+// own bytes.
+TEST(ReplayRecords, KeptPayloadsSurviveRefillsOfTheReadBuffer) {
+  auto bytes = withDrivers(3);
+  bytes.frameStream();
+  Record early{7, Bytes(200), 0};
+  for (size_t i = 0; i < early.payload.size(); ++i) early.payload[i] = static_cast<uint8_t>(i + 1);
+  bytes.frame({early});
+  uint32_t frames = 1;
+  while (bytes.size() < 3 * FileReader::kBufferSize) {
+    bytes.frame({fixture::positionList({{3, frames, 0}, {7, frames, 0}}), fixture::sessionClock(0, frames)});
+    ++frames;
+  }
+  Record later{9, Bytes(40, 0x44), 0};
+  bytes.frame({later});
+  Record shorter{9, Bytes(8, 0x55), 0};
+  bytes.frame({shorter});
+  frames += 2;
+  Rig rig(bytes);
+  rig.clock.set(rig.player->startTick + frames * 1000 / 36 + 1);
+  ASSERT_TRUE(rig.player->stepPlayback());
+  ASSERT_EQ(rig.player->playbackPosition, frames);
+  for (size_t i = 0; i < early.payload.size(); ++i) ASSERT_EQ(rig.player->latestRecord[7][i], early.payload[i]) << i;
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(rig.player->latestRecord[9][i], 0x55) << i;
+  for (size_t i = 8; i < 40; ++i) EXPECT_EQ(rig.player->latestRecord[9][i], 0x44) << i;
+  EXPECT_EQ(loadLe32(rig.player->latestRecord[13]), (frames - 3) << 8);
+  const uint8_t* list = rig.player->latestRecord[3];
+  EXPECT_EQ(loadLe32(list) & 0x3FFFFFF, frames - 3);
+  EXPECT_EQ(rig.player->drivers[3]->trackPos, frames - 3);
+}
+
+}  // namespace
