@@ -22,14 +22,15 @@ mkdir -p "$demo" "$zem"
 # The demo Zem installation. zem.exe only marks the folder; the program never runs it.
 : >"$zem/zem.exe"
 # --- demo race data -------------------------------------------------------------------------
-# A circuit with left and right curves, and a short meeting on it: 2 minutes of training and
-# 3 minutes of race with 16 drivers.
+# A circuit with left and right curves, and a short meeting on it: 1 minute of training and
+# 3 minutes of race with 16 drivers. The cars leave the pits within the first quarter of the
+# training, so the picture taken 15 seconds in shows most of them on the track.
 tools=$root/build/native/tools
 "$tools/zemtrack" install "$zem" --track demo --preset demo --display "Demo Ring" \
   --short "Demo" >"$demo/zemtrack.log"
 replay=$demo/demo.rpy
 "$tools/zemreplay" --zem "$zem" --track demo --out "$replay" --drivers 16 \
-  --training 120 --race 180 >"$demo/zemreplay.log"
+  --training 60 --race 180 >"$demo/zemreplay.log"
 # --------------------------------------------------------------------------------------------
 
 started_display=
@@ -73,10 +74,10 @@ if [[ -z $started_display ]]; then
   exit 0
 fi
 
-# Without a display: about 5 seconds of playback, then a picture of the main window.
+# Without a display: about 15 seconds of playback, then a picture of the main window.
 shot=$demo/kervio-main-window.png
 rm -f "$shot"
-timeout --kill-after=10 120 "${launch[@]}" --seconds=5 "--screenshot=$(wine_path "$shot")" \
+timeout --kill-after=10 120 "${launch[@]}" --seconds=15 "--screenshot=$(wine_path "$shot")" \
   </dev/null >"$demo/launcher.out" 2>>"$demo/wine.log" || {
   cat "$demo/launcher.out"
   echo "demo: kervio_demo.exe failed (see $demo/wine.log)" >&2
