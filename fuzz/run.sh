@@ -7,12 +7,14 @@ set -eu -o pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-240}
 shift || true
-targets=${*:-track_file archive track_ini replay settings}
+targets=${*:-track_file archive track_ini replay replay_stream settings}
 build/native/fuzz/make_corpus build/fuzz/seeds >/dev/null
 for t in $targets; do
   mkdir -p "build/fuzz/work/$t" "build/fuzz/findings/$t"
-  seeds=(build/fuzz/seeds/$t)
-  [ -d "fuzz/seeds/$t" ] && seeds+=("fuzz/seeds/$t")
+  from=$t
+  [ "$t" = replay_stream ] && from=replay  # the same seeds, with their frame stream repeated
+  seeds=(build/fuzz/seeds/$from)
+  [ -d "fuzz/seeds/$from" ] && seeds+=("fuzz/seeds/$from")
   echo "=== $t: ${seconds}s"
   build/fuzz/fuzz/fuzz_${t}_libfuzzer "build/fuzz/work/$t" "${seeds[@]}" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -report_slow_units=1 -max_len=16384 -print_final_stats=1 \
