@@ -18,17 +18,22 @@ void playReplayFile(const std::string& path, uint32_t msPerTick) {
   ReplayPlayer player(path.c_str(), demoZemFolder().c_str(), host, clock);
   // The program drops a replay whose track could not be loaded without playing it.
   if (!player.track) return;
+  // The main window fits a loaded replay's track to its map area.
+  player.track->fitToWindow(640, 480);
 
   RecordingSurface surface;
   for (int tick = 0; tick < kTicks; ++tick) {
-    // Mostly "next Session"; now and then real time and fast play, so that the start tick is
-    // recomputed from positions the search reached.
+    // Mostly "next Session"; now and then real time, fast play and a pause, so that the start tick
+    // is recomputed from positions the search reached and a search also starts from a pause.
     switch (tick % 8) {
       case 3:
         player.forward();
         break;
       case 6:
         player.play();
+        break;
+      case 7:
+        player.pause();
         break;
       default:
         if (player.speed != kNextSession) player.nextSession();
