@@ -1,0 +1,13 @@
+// Track archive bytes as <zem>/tracks/x/x.dat (no x.trk beside it), looked up and loaded.
+#include "fuzz_support.h"
+#include "track/track.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string zem = fuzz::zemWithTrackFolder("archive", "x");
+  static const std::string path = zem + "/tracks/x/x.dat";
+  if (!fuzz::writeInput(path, data, size)) return 0;
+  auto track = Track::load(zem.c_str(), "x");
+  fuzz::check(track != nullptr, "Track::load yields a track");
+  fuzz::exerciseTrack(*track);
+  return 0;
+}

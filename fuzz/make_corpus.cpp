@@ -1,0 +1,222 @@
+// Writes the seed corpora of the fuzz targets with the project's own writers, together with a
+// deterministic set of damaged copies of each seed: cuts at several points, flipped bytes and
+// huge numbers written over the fields. Usage: make_corpus <folder>; one sub-folder per target.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings_input.h"
+#include "support/replay_fixture.h"
+#include "support/zem_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Seed {
+  std::string name;
+  Bytes bytes;
+};
+
+Bytes trackFile(const std::string& layout, int32_t lateralReference = 400, uint32_t rows = 4, bool open = false) {
+  zem::TrackSpec spec;
+  spec.lateralReference = lateralReference;
+  spec.rows = rows;
+  std::string error;
+  if (!zem::buildTrack(layout, spec, error, open)) {
+    std::fprintf(stderr, "make_corpus: %s: %s\n", layout.c_str(), error.c_str());
+    std::exit(1);
+  }
+  return zem::encodeTrackFile(spec);
+}
+
+std::vector<Seed> trackFileSeeds() {
+  return {
+      {"oval", trackFile(zem::presetLayout("oval"))},
+      {"demo", trackFile(zem::presetLayout("demo"), 250, 1)},
+      {"ring", trackFile(zem::presetLayout("ring"), 600, 16)},
+      {"open_short", trackFile("S100 L30r50", 0, 2, true)},
+      {"hairpins", trackFile("S300 R180r10 S300 L180r10", 5, 4, true)},
+  };
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::vector<Seed> archiveSeeds() {
+  const Bytes oval = trackFile(zem::presetLayout("oval"));
+  const Bytes small = trackFile("S100 L30r50", 0, 2, true);
+  return {
+      {"second_entry", zem::encodeArchive({{"readme.txt", text("notes\r\n")}, {"x.trk", oval}})},
+      {"upper_entry", zem::encodeArchive({{"X.TRK", small}})},
+      {"many_entries", zem::encodeArchive({{"a.trk", text("a")}, {"b.bin", Bytes(40, 7)}, {"x.trk", small},
+                                           {"x.trk", oval}})},
+      {"missing_entry", zem::encodeArchive({{"y.trk", small}})},
+  };
+}
+
+std::vector<Seed> trackIniSeeds() {
+  return {
+      {"both", text("track_name = Demo Ring\r\ntrack_name_short = Demo\r\n")},
+      {"lf", text("[track]\ntrack_name = Lakeside\ntrack_name_short = Lake\n")},
+      {"long", text("track_name = " + std::string(150, 'N') + "\r\ntrack_name_short = " + std::string(120, 's'))},
+      {"no_key", text("track_name= x\r\ntrack_name_shortly = y\r\n")},
+      {"zero_inside", Bytes{'t', 'r', 'a', 'c', 'k', '_', 'n', 'a', 'm', 'e', ' ', '=', ' ', 'A', 0, 'B', '\r', '\n'}},
+      {"cr_only", text("x\rtrack_name = C\rtrack_name_short = D\r")},
+      {"empty", {}},
+  };
+}
+
+using fixture::CarPosition;
+using fixture::Record;
+using fixture::ReplayBytes;
+
+// Two sessions on a demo track: drivers, lap blocks with crossings, frames with every record kind.
+Bytes meeting(const std::string& track, uint8_t singleCarSlot) {
+  auto r = ReplayBytes::standard({{"Ada", "Lind", 0, 3}, {"", "Vandersteenhoven", 6, 7}, {"Cy", "", 9, 31}}, track,
+                                 "cars67", singleCarSlot);
+  r.lapBlock().crossings(3, {1000, 2000 | (1u << 28), 3000}).crossings(7, {1500, 2600});
+  r.lapBlock().crossings(3, {900, 1800}).crossings(31, {950});
+  r.frameStream();
+  for (uint32_t kind = 0; kind < 2; ++kind)
+    for (uint32_t f = 0; f < 12; ++f) {
+      std::vector<Record> records = {fixture::positionList({{7, 100 * f, -30}, {31, 50 * f, 200}}),
+                                     fixture::singleCar(120 * f, static_cast<int16_t>(f * 900))};
+      if (f % 3 == 0) records.push_back(fixture::sessionClock(static_cast<uint8_t>(kind), f * 100 / 36 + 5));
+      if (f == 5) records.push_back(Record{5, Bytes(12, 0x55), 13});
+      if (f == 6) records.push_back(Record{21, Bytes(12, 1), 0});
+      r.frame(records);
+    }
+  return r.bytes;
+}
+
+std::vector<Seed> replaySeeds() {
+  std::vector<Seed> seeds = {
+      {"ring_two_sessions", meeting("ring", 3)},
+      {"oval_archive_track", meeting("oval", 40)},
+  };
+  // Odd frames: a record below the minimum length, a payload above the largest, a frame of 8 and
+  // a frame cut off by the end of the file.
+  auto odd = ReplayBytes::standard({{"Ada", "Lind", 0, 3}}, "ring", "LITE65");
+  odd.lapBlock().crossingsSized(600, 3, 20).crossingsSized(2, 3, 2).frameStream();
+  odd.frame({fixture::sessionClock(1, 10), Record{3, Bytes(4, 0), 4}});
+  odd.rawFrame(8, {});
+  odd.frame({Record{2, Bytes(16, 0), 20016}});
+  odd.frame({fixture::positionList({{3, 5, 1}}), fixture::sessionClock(0, 20)});
+  odd.rawFrame(200, {13, 0, 8, 0, 1, 2});
+  seeds.push_back({"odd_frames", odd.bytes});
+  return seeds;
+}
+
+std::vector<Seed> settingsSeeds() {
+  using namespace fuzz::settings_input;
+  auto make = [](uint8_t flags, auto fill) {
+    Bytes b{flags};
+    fill(b);
+    return b;
+  };
+  return {
+      {"typical", make(kChosen, [](Bytes& b) {
+         appendValue(b, 0, 1, textBytes("C:\\Games\\Zem", true), 13);
+         appendValue(b, 1, 4, {1, 0, 0, 0}, 4);
+         appendValue(b, 2, 4, {3, 0, 0, 0}, 4);
+       })},
+      {"odd_types", make(kKeyExists, [](Bytes& b) {
+         appendValue(b, 0, 3, textBytes("D:\\Zem", false), 6);
+         appendValue(b, 1, 1, {1, 2}, 2);
+         appendValue(b, 2, 4, {0xFF, 0xFF, 0xFF, 0x7F}, 4);
+         appendValue(b, 3, 7, {9}, 1);
+       })},
+      {"long_folder", make(0, [](Bytes& b) { appendValue(b, 0, 1, textBytes("Z:\\zem\\", false), 700); })},
+      {"huge_folder", make(kChosen, [](Bytes& b) { appendValue(b, kLargeSize, 1, textBytes("Q", false), 0xFFFF); })},
+      {"failing", make(kKeyExists | kFailRead | kFailCreate | kFailWrite, [](Bytes& b) {
+         appendValue(b, 2, 4, {0, 0, 0, 0x80}, 4);
+       })},
+      {"fail_open", make(kFailOpen | kChosen, [](Bytes&) {})},
+  };
+}
+
+// Damaged copies: cut at several points, single and multiple byte flips at fixed pseudo-random
+// places, and 16- and 32-bit maximum and sign-bit values written over fields spread across the file.
+std::vector<Seed> damaged(const Seed& seed) {
+  std::vector<Seed> out;
+  const Bytes& b = seed.bytes;
+  const size_t n = b.size();
+  if (n == 0) return out;
+  for (size_t cut : {size_t(1), size_t(7), size_t(12), size_t(28), n / 4, n / 2, 3 * n / 4, n - 1})
+    if (cut < n) out.push_back({seed.name + "_cut" + std::to_string(cut), Bytes(b.begin(), b.begin() + cut)});
+
+  uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(n);
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  Bytes multi = b;
+  for (int i = 0; i < 8; ++i) {
+    Bytes one = b;
+    const size_t at = next() % n;
+    one[at] ^= static_cast<uint8_t>(1u << (next() % 8));
+    multi[next() % n] ^= 0xFF;
+    out.push_back({seed.name + "_flip" + std::to_string(at), one});
+  }
+  out.push_back({seed.name + "_flips", multi});
+
+  // Fields at every 4-byte boundary of the start (headers and counts), then 24 places over the rest.
+  std::vector<size_t> places;
+  for (size_t at = 0; at + 4 <= n && at < 128; at += 4) places.push_back(at);
+  for (size_t i = 0; i < 24 && n > 132; ++i) places.push_back(128 + (n - 132) * i / 24);
+  for (size_t at : places) {
+    for (uint32_t value : {0xFFFFFFFFu, 0x80000000u}) {
+      Bytes m = b;
+      for (size_t k = 0; k < 4 && at + k < n; ++k) m[at + k] = static_cast<uint8_t>(value >> (8 * k));
+      char name[64];
+      std::snprintf(name, sizeof name, "_huge%zu_%08x", at, value);
+      out.push_back({seed.name + name, m});
+    }
+    Bytes m16 = b;  // frame and record lengths are 16-bit
+    m16[at] = 0xFF;
+    if (at + 1 < n) m16[at + 1] = 0xFF;
+    out.push_back({seed.name + "_max16_" + std::to_string(at), m16});
+  }
+  return out;
+}
+
+bool writeSet(const std::filesystem::path& folder, const std::vector<Seed>& seeds) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);  // no file of an older run stays behind
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return false;
+  size_t files = 0;
+  for (const Seed& seed : seeds) {
+    std::vector<Seed> all = damaged(seed);
+    all.insert(all.begin(), seed);
+    for (size_t i = 0; i < all.size(); ++i) {
+      // Numbered, since two damaged copies may describe themselves alike (a cut or flip at one place).
+      char number[24];
+      std::snprintf(number, sizeof number, "_%03zu", i);
+      if (!zem::writeBytes((folder / (all[i].name + number)).string(), all[i].bytes)) return false;
+      ++files;
+    }
+  }
+  std::printf("%s: %zu files\n", folder.string().c_str(), files);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_corpus <folder>\n");
+    return 2;
+  }
+  const std::filesystem::path root(argv[1]);
+  const bool ok = writeSet(root / "track_file", trackFileSeeds()) && writeSet(root / "archive", archiveSeeds()) &&
+                  writeSet(root / "track_ini", trackIniSeeds()) && writeSet(root / "replay", replaySeeds()) &&
+                  writeSet(root / "settings", settingsSeeds());
+  if (!ok) {
+    std::fprintf(stderr, "make_corpus: cannot write under %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#include "replay_play.h"
+
+#include "fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/recording.h"
+#include "replay/replay_player.h"
+
+namespace fuzz {
+
+namespace {
+constexpr int kTicks = 48;
+constexpr int kNextSession = -1;
+}  // namespace
+
+void playReplayFile(const std::string& path, uint32_t msPerTick) {
+  RecordingHost host;
+  FakeClock clock(5000);
+  ReplayPlayer player(path.c_str(), demoZemFolder().c_str(), host, clock);
+  // The program drops a replay whose track could not be loaded without playing it.
+  if (!player.track) return;
+  // The main window fits a loaded replay's track to its map area.
+  player.track->fitToWindow(640, 480);
+
+  RecordingSurface surface;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    // Mostly "next Session"; now and then real time, fast play and a pause, so that the start tick
+    // is recomputed from positions the search reached and a search also starts from a pause.
+    switch (tick % 8) {
+      case 3:
+        player.forward();
+        break;
+      case 6:
+        player.play();
+        break;
+      case 7:
+        player.pause();
+        break;
+      default:
+        if (player.speed != kNextSession) player.nextSession();
+        break;
+    }
+    clock.advance(msPerTick);
+    player.stepPlayback();
+    surface.clear();
+    player.drawReplayOverlay(surface);
+    player.drawStandings(surface);
+  }
+}
+
+}  // namespace fuzz
