@@ -29,12 +29,12 @@ struct Fixture {
   uint32_t length = 0;
 
   Fixture() {
-    zem::TrackSpec spec;
+    zem::TrackPlan plan;
     std::string error;
-    if (!zem::buildTrack(layout200(), spec, error)) std::fprintf(stderr, "layout: %s\n", error.c_str());
-    length = spec.totalLength();
+    if (!zem::buildTrack(layout200(), plan, error)) std::fprintf(stderr, "layout: %s\n", error.c_str());
+    length = plan.totalLength();
     auto path = std::filesystem::temp_directory_path() / "kervio_track_bench.trk";
-    zem::writeBytes(path.string(), zem::encodeTrackFile(spec));
+    zem::writeBytes(path.string(), zem::encodeTrackFile(plan));
     FileReader reader;
     if (reader.open(path.string().c_str())) readTrackFile(reader, *track);
     std::filesystem::remove(path);

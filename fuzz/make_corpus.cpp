@@ -21,15 +21,15 @@ struct Seed {
 };
 
 Bytes trackFile(const std::string& layout, int32_t lateralReference = 400, uint32_t rows = 4, bool open = false) {
-  zem::TrackSpec spec;
-  spec.lateralReference = lateralReference;
-  spec.rows = rows;
+  zem::TrackPlan plan;
+  plan.lateralReference = lateralReference;
+  plan.rows = rows;
   std::string error;
-  if (!zem::buildTrack(layout, spec, error, open)) {
+  if (!zem::buildTrack(layout, plan, error, open)) {
     std::fprintf(stderr, "make_corpus: %s: %s\n", layout.c_str(), error.c_str());
     std::exit(1);
   }
-  return zem::encodeTrackFile(spec);
+  return zem::encodeTrackFile(plan);
 }
 
 std::vector<Seed> trackFileSeeds() {

@@ -32,7 +32,7 @@ void putText(uint8_t* field, const std::string& text, size_t size) {
 
 }  // namespace
 
-Bytes driverEntry(const DriverSpec& driver) {
+Bytes driverEntry(const DriverPlan& driver) {
   Bytes e(140, 0);
   putText(e.data(), driver.firstName, 16);
   putText(e.data() + 16, driver.lastName, 16);
@@ -65,7 +65,7 @@ Record sessionClock(uint8_t kind, uint32_t hundredths) {
   return r;
 }
 
-ReplayBytes ReplayBytes::standard(const std::vector<DriverSpec>& drivers, const std::string& trackName,
+ReplayBytes ReplayBytes::standard(const std::vector<DriverPlan>& drivers, const std::string& trackName,
                                   const std::string& carSet, uint8_t singleCarSlot) {
   ReplayBytes r;
   r.fileHeader().replayHeader(singleCarSlot).setup(trackName, carSet).drivers(drivers);
@@ -99,7 +99,7 @@ ReplayBytes& ReplayBytes::setup(const std::string& trackName, const std::string&
   return chunkHeader("FNKW", 184).raw(s);
 }
 
-ReplayBytes& ReplayBytes::drivers(const std::vector<DriverSpec>& list) {
+ReplayBytes& ReplayBytes::drivers(const std::vector<DriverPlan>& list) {
   chunkHeader("SLRD", static_cast<uint32_t>(list.size() * 152));
   for (const auto& d : list) chunkHeader("TNRD", 140).raw(driverEntry(d));
   return *this;

@@ -12,13 +12,13 @@ namespace fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-struct DriverSpec {
+struct DriverPlan {
   std::string firstName;
   std::string lastName;
   uint32_t carType = 0;
   uint32_t slot = 0;
 };
-Bytes driverEntry(const DriverSpec& driver);  // the 140-byte entry
+Bytes driverEntry(const DriverPlan& driver);  // the 140-byte entry
 
 struct CarPosition {
   uint32_t slot = 0;
@@ -38,7 +38,7 @@ Record sessionClock(uint8_t kind, uint32_t hundredths);
 class ReplayBytes {
  public:
   // The usual start: file header, replay header, setup and the drivers.
-  static ReplayBytes standard(const std::vector<DriverSpec>& drivers, const std::string& trackName = "ring",
+  static ReplayBytes standard(const std::vector<DriverPlan>& drivers, const std::string& trackName = "ring",
                               const std::string& carSet = "cars67", uint8_t singleCarSlot = 0);
 
   ReplayBytes& fileHeader();
@@ -47,7 +47,7 @@ class ReplayBytes {
   ReplayBytes& replayHeader(uint8_t singleCarSlot);
   // Track name and car set written into their 16-byte fields (longer texts are cut at 16).
   ReplayBytes& setup(const std::string& trackName, const std::string& carSet);
-  ReplayBytes& drivers(const std::vector<DriverSpec>& drivers);
+  ReplayBytes& drivers(const std::vector<DriverPlan>& drivers);
   ReplayBytes& lapBlock();
   ReplayBytes& crossings(uint32_t slot, const std::vector<uint32_t>& entries);
   // A crossing chunk whose size field says `size`, followed by `payloadBytes` bytes of data.

@@ -22,8 +22,8 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-zem::SectionSpec straightSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t x0, int32_t y0) {
-  zem::SectionSpec s;
+zem::SectionPlan straightPlan(uint32_t start, uint32_t length, uint32_t heading, int32_t x0, int32_t y0) {
+  zem::SectionPlan s;
   s.type = 1;
   s.start = start;
   s.length = length;
@@ -33,9 +33,9 @@ zem::SectionSpec straightSpec(uint32_t start, uint32_t length, uint32_t heading,
   return s;
 }
 
-zem::SectionSpec curveSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t r0, int32_t cx, int32_t cy,
+zem::SectionPlan curvePlan(uint32_t start, uint32_t length, uint32_t heading, int32_t r0, int32_t cx, int32_t cy,
                            int32_t k) {
-  zem::SectionSpec s;
+  zem::SectionPlan s;
   s.type = 2;
   s.start = start;
   s.length = length;
@@ -57,7 +57,7 @@ std::unique_ptr<Track> readBytes(const std::vector<uint8_t>& bytes) {
   return track;
 }
 
-std::unique_ptr<Track> readSpec(const zem::TrackSpec& spec) { return readBytes(zem::encodeTrackFile(spec)); }
+std::unique_ptr<Track> readPlan(const zem::TrackPlan& plan) { return readBytes(zem::encodeTrackFile(plan)); }
 
 size_t sectionCount(const Track& track) {
   size_t n = 0;

@@ -23,13 +23,13 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-zem::SectionSpec straightSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t x0, int32_t y0);
-zem::SectionSpec curveSpec(uint32_t start, uint32_t length, uint32_t heading, int32_t r0, int32_t cx, int32_t cy,
+zem::SectionPlan straightPlan(uint32_t start, uint32_t length, uint32_t heading, int32_t x0, int32_t y0);
+zem::SectionPlan curvePlan(uint32_t start, uint32_t length, uint32_t heading, int32_t r0, int32_t cx, int32_t cy,
                            int32_t k);
 
-// Encodes the spec as a track file, writes it into a temporary file and reads it back with
+// Encodes the plan as a track file, writes it into a temporary file and reads it back with
 // readTrackFile.
-std::unique_ptr<Track> readSpec(const zem::TrackSpec& spec);
+std::unique_ptr<Track> readPlan(const zem::TrackPlan& plan);
 std::unique_ptr<Track> readBytes(const std::vector<uint8_t>& bytes);
 
 size_t sectionCount(const Track& track);

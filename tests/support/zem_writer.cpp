@@ -50,12 +50,12 @@ bool parseNumber(const std::string& text, size_t& pos, double& out) {
 
 }  // namespace
 
-uint32_t TrackSpec::totalLength() const {
+uint32_t TrackPlan::totalLength() const {
   if (sections.empty()) return 0;
   return sections.back().start + sections.back().length;
 }
 
-IntPoint sectionPoint(const SectionSpec& s, int32_t lateralReference, uint32_t distance) {
+IntPoint sectionPoint(const SectionPlan& s, int32_t lateralReference, uint32_t distance) {
   double d = static_cast<int32_t>(distance - s.start);
   double a = s.heading * kHeadingToRadians;
   double w = -static_cast<double>(lateralReference);  // the reference line: lateral 0
@@ -73,7 +73,7 @@ IntPoint sectionPoint(const SectionSpec& s, int32_t lateralReference, uint32_t d
   return {truncate(static_cast<float>(x)), truncate(static_cast<float>(y))};
 }
 
-bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error, bool open) {
+bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error, bool open) {
   track.sections.clear();
   const int32_t ref = track.lateralReference;
   IntPoint p;
@@ -90,7 +90,7 @@ bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error,
       return false;
     }
     char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[0])));
-    SectionSpec s;
+    SectionPlan s;
     s.start = static_cast<uint32_t>(start);
     s.heading = heading;
     double a = heading * kHeadingToRadians;
@@ -121,12 +121,12 @@ bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error,
       s.type = 1;
       s.length = static_cast<uint32_t>(std::lround(length));
       s.x0 = snap(p.x - ref * std::sin(a), p.x, [&](int32_t v) {
-        SectionSpec t = s;
+        SectionPlan t = s;
         t.x0 = v;
         return sectionPoint(t, ref, t.start).x;
       });
       s.y0 = snap(p.y + ref * std::cos(a), p.y, [&](int32_t v) {
-        SectionSpec t = s;
+        SectionPlan t = s;
         t.y0 = v;
         return sectionPoint(t, ref, t.start).y;
       });
@@ -151,12 +151,12 @@ bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error,
       s.x0 = static_cast<int32_t>(std::lround(r)) - ref;
       double rr = static_cast<double>(s.x0) + ref;
       s.cx = snap(p.x - rr * std::sin(a), p.x, [&](int32_t v) {
-        SectionSpec t = s;
+        SectionPlan t = s;
         t.cx = v;
         return sectionPoint(t, ref, t.start).x;
       });
       s.cy = snap(p.y + rr * std::cos(a), p.y, [&](int32_t v) {
-        SectionSpec t = s;
+        SectionPlan t = s;
         t.cy = v;
         return sectionPoint(t, ref, t.start).y;
       });
@@ -200,7 +200,7 @@ std::string presetLayout(const std::string& name) {
 
 std::vector<std::string> presetNames() { return {"oval", "demo", "ring"}; }
 
-std::vector<uint8_t> encodeTrackFile(const TrackSpec& track) {
+std::vector<uint8_t> encodeTrackFile(const TrackPlan& track) {
   std::vector<uint8_t> out;
   const uint32_t count = track.overrideCount ? track.countWord : static_cast<uint32_t>(track.sections.size());
   // Header: format word, total length and road width are not read by the viewer but realistic.
@@ -216,7 +216,7 @@ std::vector<uint8_t> encodeTrackFile(const TrackSpec& track) {
   put32(out, static_cast<uint32_t>(track.lateralReference) * 2u);
   putZeros(out, 56);
   for (size_t i = 0; i < track.sections.size(); ++i) put32(out, static_cast<uint32_t>(i));
-  for (const SectionSpec& s : track.sections) {
+  for (const SectionPlan& s : track.sections) {
     for (uint32_t row = 0; row < track.rows; ++row) {
       if (row == 0) {
         put32(out, s.type);
@@ -232,7 +232,7 @@ std::vector<uint8_t> encodeTrackFile(const TrackSpec& track) {
     }
   }
   putZeros(out, track.skipSize / 32 * 32);
-  for (const SectionSpec& s : track.sections) {
+  for (const SectionPlan& s : track.sections) {
     put32(out, s.type);
     put32(out, s.start);
     put32(out, s.length);
@@ -285,7 +285,7 @@ bool installTrack(const std::string& dir, const InstallOptions& o, uint32_t& tot
     error = "an archive entry name holds at most 12 characters: " + entryName;
     return false;
   }
-  TrackSpec track;
+  TrackPlan track;
   track.lateralReference = o.lateralReference;
   track.rows = o.rows;
   if (!buildTrack(o.layout, track, error, o.open)) return false;

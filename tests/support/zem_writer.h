@@ -10,7 +10,7 @@ namespace zem {
 
 // One section as it goes into the file. For a straight x0/y0 is the origin of the line at
 // lateral -lateralReference; for a curve x0 holds R0 and y0 is not used.
-struct SectionSpec {
+struct SectionPlan {
   uint32_t type = 1;  // 1 straight, 2 curve
   uint32_t start = 0;
   uint32_t length = 0;
@@ -20,8 +20,8 @@ struct SectionSpec {
   int32_t x0 = 0, y0 = 0;
 };
 
-struct TrackSpec {
-  std::vector<SectionSpec> sections;
+struct TrackPlan {
+  std::vector<SectionPlan> sections;
   int32_t lateralReference = 400;  // half the width of the road
   uint32_t rows = 4;                // rows of 32 bytes per section data block
   uint32_t skipSize = 200;          // byte length of the area between data blocks and records
@@ -38,7 +38,7 @@ struct IntPoint {
   int32_t x = 0, y = 0;
   friend bool operator==(const IntPoint&, const IntPoint&) = default;
 };
-IntPoint sectionPoint(const SectionSpec& s, int32_t lateralReference, uint32_t distance);
+IntPoint sectionPoint(const SectionPlan& s, int32_t lateralReference, uint32_t distance);
 
 // Builds sections from a layout text. Tokens, separated by blanks:
 //   S<length>            straight of that length (track units)
@@ -47,14 +47,14 @@ IntPoint sectionPoint(const SectionSpec& s, int32_t lateralReference, uint32_t d
 // The track starts at (0, 0) heading along +x. Each section starts exactly on the previous
 // section's end point. Unless `open` is set the layout must come back to its start with the start
 // heading (within 2 track units); otherwise `error` says by how much it misses.
-bool buildTrack(const std::string& layout, TrackSpec& track, std::string& error, bool open = false);
+bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error, bool open = false);
 
 // Built-in layouts: "oval", "demo" (a circuit with left and right curves) and "ring" (diagonal
 // corners and a hairpin). Empty when unknown.
 std::string presetLayout(const std::string& name);
 std::vector<std::string> presetNames();
 
-std::vector<uint8_t> encodeTrackFile(const TrackSpec& track);
+std::vector<uint8_t> encodeTrackFile(const TrackPlan& track);
 
 struct ArchiveEntry {
   std::string name;  // at most 12 characters (13 bytes with the terminator)

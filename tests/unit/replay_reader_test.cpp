@@ -17,13 +17,13 @@
 
 namespace {
 
-using fixture::DriverSpec;
+using fixture::DriverPlan;
 using fixture::ReplayBytes;
 
 constexpr int kReplayCommands[] = {cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession};
 
-std::vector<DriverSpec> someDrivers(int n, uint32_t firstSlot = 0) {
-  std::vector<DriverSpec> list;
+std::vector<DriverPlan> someDrivers(int n, uint32_t firstSlot = 0) {
+  std::vector<DriverPlan> list;
   for (int i = 0; i < n; ++i)
     list.push_back({"Ivo", "Driver" + std::to_string(i), static_cast<uint32_t>(i % 7), firstSlot + i});
   return list;

@@ -11,10 +11,10 @@ namespace {
 
 // One long straight along +x through (x0, 0), lateral reference 0.
 std::unique_ptr<Track> straightTrack(int32_t x0, int32_t scale, int32_t originX, int32_t originY) {
-  zem::TrackSpec spec;
-  spec.lateralReference = 0;
-  spec.sections = {straightSpec(0, 1000000, 0, x0, 0)};
-  auto track = readSpec(spec);
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
+  plan.sections = {straightPlan(0, 1000000, 0, x0, 0)};
+  auto track = readPlan(plan);
   track->scaleX = track->scaleY = scale;
   track->originX = originX;
   track->originY = originY;
@@ -162,10 +162,10 @@ TEST(CarMarker, FullLengthNameWithoutTerminatorIsCutAtTheField) {
 
 TEST(CarMarker, MarkerUsesTheChainFromItsFirstSection) {
   // Two sections: the car at 150 race-data units is 1476 track units along, in the second one.
-  zem::TrackSpec spec;
-  spec.lateralReference = 0;
-  spec.sections = {straightSpec(0, 1000, 0, 0, 0), straightSpec(1000, 5000, 1u << 30, 1000, 0)};
-  auto track = readSpec(spec);
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
+  plan.sections = {straightPlan(0, 1000, 0, 0, 0), straightPlan(1000, 5000, 1u << 30, 1000, 0)};
+  auto track = readPlan(plan);
   track->scaleX = track->scaleY = 1;
   track->originX = 0;
   track->originY = 2000;

@@ -10,25 +10,25 @@
 
 namespace {
 
-zem::TrackSpec demoSpec() {
-  zem::TrackSpec spec;
+zem::TrackPlan demoPlan() {
+  zem::TrackPlan plan;
   std::string error;
-  EXPECT_TRUE(zem::buildTrack(zem::presetLayout("demo"), spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(zem::buildTrack(zem::presetLayout("demo"), plan, error)) << error;
+  return plan;
 }
 
 TEST(TrackFile, ReadsEveryRecordInFileOrder) {
-  zem::TrackSpec spec = demoSpec();
-  spec.rows = 7;
-  spec.skipSize = 200;  // 6 rows skipped, the remainder 8 is not part of the file
-  auto track = readSpec(spec);
-  ASSERT_EQ(sectionCount(*track), spec.sections.size());
+  zem::TrackPlan plan = demoPlan();
+  plan.rows = 7;
+  plan.skipSize = 200;  // 6 rows skipped, the remainder 8 is not part of the file
+  auto track = readPlan(plan);
+  ASSERT_EQ(sectionCount(*track), plan.sections.size());
   EXPECT_EQ(track->header.rows(), 7u);
-  EXPECT_EQ(track->header.sectionCount(), spec.sections.size());
+  EXPECT_EQ(track->header.sectionCount(), plan.sections.size());
   EXPECT_EQ(track->header.skipSize(), 200u);
   size_t i = 0;
   for (const TrackSection* s = track->first.get(); s; s = s->next.get(), ++i) {
-    const zem::SectionSpec& e = spec.sections[i];
+    const zem::SectionPlan& e = plan.sections[i];
     EXPECT_EQ(s->track, track.get());
     EXPECT_EQ((std::vector<int64_t>{s->record.type, s->record.start, s->record.length, s->record.heading,
                                     s->record.cx, s->record.cy, s->record.k, s->x0(), s->y0()}),
@@ -39,12 +39,12 @@ TEST(TrackFile, ReadsEveryRecordInFileOrder) {
 
 // A file cut anywhere, from nothing to one byte short, never yields a half-read track.
 TEST(TrackFile, EveryTruncationGivesAnEmptyChain) {
-  zem::TrackSpec spec;
+  zem::TrackPlan plan;
   std::string error;
-  ASSERT_TRUE(zem::buildTrack("S800 L90r300 S400 R90r200", spec, error, true)) << error;
-  spec.rows = 2;
-  spec.skipSize = 64;
-  std::vector<uint8_t> bytes = zem::encodeTrackFile(spec);
+  ASSERT_TRUE(zem::buildTrack("S800 L90r300 S400 R90r200", plan, error, true)) << error;
+  plan.rows = 2;
+  plan.skipSize = 64;
+  std::vector<uint8_t> bytes = zem::encodeTrackFile(plan);
   ASSERT_TRUE(readBytes(bytes)->available());
   for (size_t n = 0; n < bytes.size(); ++n) {
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
@@ -64,14 +64,14 @@ class HeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderTest, RefusesWhatDoesNotFit) {
   const HeaderCase& c = GetParam();
-  zem::TrackSpec spec = demoSpec();
-  spec.rows = c.rows;
-  spec.overrideCount = c.overrideCount;
-  spec.countWord = c.count;
-  auto track = readSpec(spec);
+  zem::TrackPlan plan = demoPlan();
+  plan.rows = c.rows;
+  plan.overrideCount = c.overrideCount;
+  plan.countWord = c.count;
+  auto track = readPlan(plan);
   EXPECT_EQ(track->available(), c.loads);
   if (c.loads) {
-    EXPECT_EQ(sectionCount(*track), c.overrideCount ? c.count : spec.sections.size());
+    EXPECT_EQ(sectionCount(*track), c.overrideCount ? c.count : plan.sections.size());
   }
 }
 
@@ -97,14 +97,14 @@ TEST(TrackFile, HugeCountInATinyFile) {
 
 // Extreme values of a hostile file: loading, fitting, drawing and placing a car stay defined.
 TEST(TrackFile, ExtremeValuesStayDefined) {
-  zem::TrackSpec spec;
-  spec.lateralReference = INT32_MIN;
-  spec.sections = {
-      straightSpec(0xFFFFFF00u, 0x200, 0x12345678, INT32_MAX, INT32_MIN),
-      curveSpec(5, 0xFFFFFFFFu, 0x80000000u, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN),
-      curveSpec(0, 0, 7, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX),
+  zem::TrackPlan plan;
+  plan.lateralReference = INT32_MIN;
+  plan.sections = {
+      straightPlan(0xFFFFFF00u, 0x200, 0x12345678, INT32_MAX, INT32_MIN),
+      curvePlan(5, 0xFFFFFFFFu, 0x80000000u, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN),
+      curvePlan(0, 0, 7, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX),
   };
-  auto track = readSpec(spec);
+  auto track = readPlan(plan);
   ASSERT_TRUE(track->available());
   for (int32_t size : {0, 1, 7, 100000}) {
     track->fitToWindow(size, size);
@@ -126,10 +126,10 @@ TEST(TrackFile, ExtremeValuesStayDefined) {
 }
 
 TEST(TrackFile, CurveOfLengthZeroLoadsAndDraws) {
-  zem::TrackSpec spec;
-  spec.lateralReference = 0;
-  spec.sections = {curveSpec(0, 0, 0, 500, 0, 500, 1 << 29), straightSpec(0, 100, 0, 0, 0)};
-  auto track = readSpec(spec);
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
+  plan.sections = {curvePlan(0, 0, 0, 500, 0, 500, 1 << 29), straightPlan(0, 100, 0, 0, 0)};
+  auto track = readPlan(plan);
   ASSERT_TRUE(track->available());
   EXPECT_EQ(track->first->startX, track->first->endX);
   EXPECT_EQ(track->first->startY, track->first->endY);

@@ -25,11 +25,11 @@ void mustInstall(const TempFolder& zem, const zem::InstallOptions& o) {
   ASSERT_TRUE(zem::installTrack(zem.str(), o, length, error)) << error;
 }
 
-zem::TrackSpec presetSpec(const std::string& preset) {
-  zem::TrackSpec spec;
+zem::TrackPlan presetPlan(const std::string& preset) {
+  zem::TrackPlan plan;
   std::string error;
-  EXPECT_TRUE(zem::buildTrack(zem::presetLayout(preset), spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(zem::buildTrack(zem::presetLayout(preset), plan, error)) << error;
+  return plan;
 }
 
 fs::path trackDir(const TempFolder& zem, const std::string& name) { return zem.path() / "tracks" / name; }
@@ -41,7 +41,7 @@ TEST(TrackLookup, TrackFileWithDisplayName) {
   mustInstall(zem, o);
   auto track = Track::load(zem.str().c_str(), "demo");
   ASSERT_TRUE(track->available());
-  EXPECT_EQ(sectionCount(*track), presetSpec("demo").sections.size());
+  EXPECT_EQ(sectionCount(*track), presetPlan("demo").sections.size());
   EXPECT_STREQ(track->displayName, "Demo Ring");
   EXPECT_EQ(track->lateralReference(), 400);
 }
@@ -55,12 +55,12 @@ TEST(TrackLookup, ArchiveOnlyWithEntryNameInCapitals) {
   ASSERT_FALSE(fs::exists(trackDir(zem, "oval") / "oval.trk"));
   auto track = Track::load(zem.str().c_str(), "oval");
   ASSERT_TRUE(track->available());
-  zem::TrackSpec spec = presetSpec("oval");
-  ASSERT_EQ(sectionCount(*track), spec.sections.size());
+  zem::TrackPlan plan = presetPlan("oval");
+  ASSERT_EQ(sectionCount(*track), plan.sections.size());
   size_t i = 0;
   for (const TrackSection* s = track->first.get(); s; s = s->next.get(), ++i) {
-    EXPECT_EQ(s->record.start, spec.sections[i].start);
-    EXPECT_EQ(s->record.k, spec.sections[i].k);
+    EXPECT_EQ(s->record.start, plan.sections[i].start);
+    EXPECT_EQ(s->record.k, plan.sections[i].k);
   }
 }
 
@@ -72,7 +72,7 @@ TEST(TrackLookup, TrackFileWinsOverArchive) {
   mustInstall(zem, archived);
   ASSERT_TRUE(fs::exists(trackDir(zem, "both") / "both.dat"));
   auto track = Track::load(zem.str().c_str(), "both");
-  EXPECT_EQ(sectionCount(*track), presetSpec("oval").sections.size());
+  EXPECT_EQ(sectionCount(*track), presetPlan("oval").sections.size());
 }
 
 TEST(TrackLookup, NamesAreUsedAsGiven) {

@@ -12,12 +12,12 @@ constexpr int32_t kQuarterTurn = 1 << 29;
 constexpr int32_t kHalfTurn = 1 << 30;
 
 // Straights with lateral reference 0, so that X0/Y0 are the start points themselves.
-zem::TrackSpec boxTrack(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
-  zem::TrackSpec spec;
-  spec.lateralReference = 0;
+zem::TrackPlan boxTrack(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
   uint32_t w = static_cast<uint32_t>(maxX - minX), h = static_cast<uint32_t>(maxY - minY);
-  spec.sections = {straightSpec(0, w, 0, minX, minY), straightSpec(w, h, kQuarterHeading, maxX, minY)};
-  return spec;
+  plan.sections = {straightPlan(0, w, 0, minX, minY), straightPlan(w, h, kQuarterHeading, maxX, minY)};
+  return plan;
 }
 
 struct FitCase {
@@ -42,7 +42,7 @@ class FitTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTest, ComputesScaleAndOrigin) {
   const FitCase& c = GetParam();
-  auto track = readSpec(boxTrack(c.minX, c.minY, c.maxX, c.maxY));
+  auto track = readPlan(boxTrack(c.minX, c.minY, c.maxX, c.maxY));
   ASSERT_TRUE(track->available());
   track->fitToWindow(c.width, c.height);
   EXPECT_EQ(track->scaleX, c.scale);
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Track, FitTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackFit, PixelsOfTheExampleArea) {
-  auto track = readSpec(boxTrack(-1000, -500, 1000, 500));
+  auto track = readPlan(boxTrack(-1000, -500, 1000, 500));
   track->fitToWindow(200, 100);
   struct {
     int32_t x, y, px, py;
@@ -68,10 +68,10 @@ TEST(TrackFit, PixelsOfTheExampleArea) {
 
 TEST(TrackFit, BoundsSkipNothingOfAnUnknownSection) {
   // A section of another type has the end points (0, 0), which widen the bounds to the origin.
-  zem::TrackSpec spec = boxTrack(1000, 1000, 3000, 2000);
-  auto without = readSpec(spec);
-  spec.sections.push_back(zem::SectionSpec{3, 3000, 10, 0, 0, 0, 0, 0, 0});
-  auto with = readSpec(spec);
+  zem::TrackPlan plan = boxTrack(1000, 1000, 3000, 2000);
+  auto without = readPlan(plan);
+  plan.sections.push_back(zem::SectionPlan{3, 3000, 10, 0, 0, 0, 0, 0, 0});
+  auto with = readPlan(plan);
   MapBounds a, b;
   without->first->extendBounds(a);
   with->first->extendBounds(b);
@@ -94,19 +94,19 @@ std::vector<std::vector<int>> rows(const RecordingSurface& s) {
 constexpr int M = SurfaceCall::MoveTo, L = SurfaceCall::LineTo, A = SurfaceCall::Arc;
 
 TEST(TrackDraw, LinesArcsRightCurveReversedAndStartCross) {
-  zem::TrackSpec spec;
-  spec.lateralReference = 100;
-  spec.sections = {
+  zem::TrackPlan plan;
+  plan.lateralReference = 100;
+  plan.sections = {
       // (0, 0) -> (1000, 0) along +x.
-      straightSpec(0, 1000, 0, 0, 100),
+      straightPlan(0, 1000, 0, 0, 100),
       // Left quarter of radius 1000 about (1000, 1000): (1000, 0) -> (2000, 1000).
-      curveSpec(1000, 1571, 0, 900, 1000, 1000, kQuarterTurn),
+      curvePlan(1000, 1571, 0, 900, 1000, 1000, kQuarterTurn),
       // Right quarter of radius 1000 about (3000, 1000): (2000, 1000) -> (3000, 2000).
-      curveSpec(2571, 1571, kQuarterHeading, -1100, 3000, 1000, -kQuarterTurn),
+      curvePlan(2571, 1571, kQuarterHeading, -1100, 3000, 1000, -kQuarterTurn),
       // Another type: drawn as nothing.
-      zem::SectionSpec{3, 4142, 100, 0, 0, 0, 0, 0, 0},
+      zem::SectionPlan{3, 4142, 100, 0, 0, 0, 0, 0, 0},
   };
-  auto track = readSpec(spec);
+  auto track = readPlan(plan);
   ASSERT_EQ(sectionCount(*track), 4u);
   track->scaleX = track->scaleY = 10;
   track->originX = track->originY = 100;
@@ -130,10 +130,10 @@ class ChordTest : public ::testing::TestWithParam<ChordCase> {};
 
 TEST_P(ChordTest, ShortCurvesAreLines) {
   const ChordCase& c = GetParam();
-  zem::TrackSpec spec;
-  spec.lateralReference = 0;
-  spec.sections = {curveSpec(0, 100, 0, c.radius, 0, c.radius, kHalfTurn)};
-  auto track = readSpec(spec);
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
+  plan.sections = {curvePlan(0, 100, 0, c.radius, 0, c.radius, kHalfTurn)};
+  auto track = readPlan(plan);
   ASSERT_TRUE(track->available());
   ASSERT_EQ(track->first->endY, 2 * c.radius);
   track->scaleX = track->scaleY = 10;

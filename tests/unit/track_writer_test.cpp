@@ -57,14 +57,14 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, BuildsJoinedSections) {
   const LayoutCase& c = GetParam();
-  zem::TrackSpec spec;
+  zem::TrackPlan plan;
   std::string error;
-  ASSERT_TRUE(zem::buildTrack(c.layout, spec, error, c.open)) << error;
-  EXPECT_EQ(spec.sections.size(), c.sections);
+  ASSERT_TRUE(zem::buildTrack(c.layout, plan, error, c.open)) << error;
+  EXPECT_EQ(plan.sections.size(), c.sections);
   if (c.length) {
-    EXPECT_EQ(spec.totalLength(), c.length);
+    EXPECT_EQ(plan.totalLength(), c.length);
   }
-  auto track = readSpec(spec);
+  auto track = readPlan(plan);
   ASSERT_TRUE(track->available());
   expectJoinsExactly(*track, !c.open);
 }
@@ -75,19 +75,19 @@ INSTANTIATE_TEST_SUITE_P(Track, LayoutTest, ::testing::ValuesIn(kLayouts),
 TEST(TrackWriter, RefusesBadOrUnclosedLayouts) {
   for (const char* layout : {"", "S800 L90r300", "X100", "S-5", "L90", "L0r100", "L360r100", "S100 C",
                              "S100 L180r100 S100 L180r100 C S5", "S10x"}) {
-    zem::TrackSpec spec;
+    zem::TrackPlan plan;
     std::string error;
-    EXPECT_FALSE(zem::buildTrack(layout, spec, error)) << layout;
+    EXPECT_FALSE(zem::buildTrack(layout, plan, error)) << layout;
     EXPECT_FALSE(error.empty()) << layout;
   }
 }
 
 TEST(TrackWriter, DemoHasLeftAndRightCurves) {
-  zem::TrackSpec spec;
+  zem::TrackPlan plan;
   std::string error;
-  ASSERT_TRUE(zem::buildTrack(zem::presetLayout("demo"), spec, error)) << error;
+  ASSERT_TRUE(zem::buildTrack(zem::presetLayout("demo"), plan, error)) << error;
   int left = 0, right = 0;
-  for (const auto& s : spec.sections) {
+  for (const auto& s : plan.sections) {
     left += s.type == 2 && s.k > 0;
     right += s.type == 2 && s.k < 0;
   }

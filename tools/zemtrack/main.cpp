@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (command == "length") {
-    zem::TrackSpec track;
+    zem::TrackPlan track;
     track.lateralReference = o.lateralReference;
     if (!zem::buildTrack(o.layout, track, error, o.open)) {
       std::fprintf(stderr, "zemtrack: %s\n", error.c_str());
