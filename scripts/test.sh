@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-2}
 
 step() { printf '\n=== %s ===\n' "$*"; }
+logs=build/test-logs
+mkdir -p "$logs"
 
 step "setup"
 bash scripts/setup.sh
@@ -16,7 +18,7 @@ for preset in native asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   step "$preset: tests"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" | tee "$logs/$preset.log"
 done
 
 step "cross: kervio.exe and the end-to-end driver"
@@ -24,4 +26,14 @@ cmake --preset cross >/dev/null
 cmake --build --preset cross -j "$jobs"
 
 step "end-to-end tests under Wine"
-bash tests/e2e/run.sh build/cross
+bash tests/e2e/run.sh build/cross | tee "$logs/e2e.log"
+
+# One closing line over all stages (each stage above has already stopped the run on a failure).
+passed=0
+for preset in native asan; do
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$logs/$preset.log" | tail -n 1)
+  passed=$((passed + ${n:-0}))
+done
+n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$logs/e2e.log" | tail -n 1)
+passed=$((passed + ${n:-0}))
+printf '\ntotal: %d passed, 0 failed\n' "$passed"

@@ -110,7 +110,7 @@ TEST_P(LoadUnusableReplay, SaysSoAndLeavesNoSource) {
   ASSERT_TRUE(waitForReplayTitle("race.rpy"));
   ASSERT_NO_FATAL_FAILURE(loadReplay(GetParam().file));
   ASSERT_TRUE(dismissCouldNotLoad());
-  EXPECT_EQ(windowText(mainWindow_), "Kervio");
+  EXPECT_TRUE(waitForTitle("Kervio"));
   EXPECT_TRUE(replayCommandsAre(false));
   EXPECT_TRUE(chatWindowIsDisabled());
   Image map;
@@ -160,7 +160,7 @@ TEST_P(DropFiles, OpensTheFirstFile) {
     EXPECT_TRUE(replayCommandsAre(true));
   } else {
     ASSERT_TRUE(dismissCouldNotLoad());
-    EXPECT_EQ(windowText(mainWindow_), "Kervio");
+    EXPECT_TRUE(waitForTitle("Kervio"));
     EXPECT_TRUE(replayCommandsAre(false));
   }
   EXPECT_TRUE(closeKervio(0));

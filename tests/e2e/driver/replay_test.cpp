@@ -33,7 +33,11 @@ void ReplayTest::loadReplay(const std::string& fileName) {
 }
 
 ::testing::AssertionResult ReplayTest::waitForReplayTitle(const std::string& fileName) {
-  const std::string expected = titleForReplay(replayPath(fileName));
+  return waitForTitle(titleForReplay(replayPath(fileName)));
+}
+
+::testing::AssertionResult ReplayTest::waitForTitle(const std::string& expected) {
+  // A read can time out while the program is still busy closing a message box: poll.
   if (waitFor([&] { return windowText(mainWindow_) == expected; }, kWindowWaitMs)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "title \"" << windowText(mainWindow_) << "\", expected \"" << expected << "\"";
 }

@@ -23,6 +23,8 @@ class ReplayTest : public KervioTest {
   void loadReplay(const std::string& fileName);
   // Waits until the main window is titled for this replay ("Kervio - <file name>").
   ::testing::AssertionResult waitForReplayTitle(const std::string& fileName);
+  // Waits until the main window has this title.
+  ::testing::AssertionResult waitForTitle(const std::string& expected);
 
   // The replay commands and the chat window: toolbar buttons and menu items.
   ::testing::AssertionResult replayCommandsAre(bool enabled);
