@@ -29,13 +29,18 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 void putZeros(std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), n, 0); }
 
-// Picks the integer near `base` for which `coordinate(candidate)` lands exactly on `target`, so a
-// section starts exactly where the previous one ended.
-template <typename F>
-int32_t snap(double base, int32_t target, F coordinate) {
+// Picks the integer near `base` for the section's `field` with which the section's start point,
+// as the viewer maps it, lands exactly on `target` along one axis, so a section starts exactly
+// where the previous one ended.
+int32_t snap(const SectionPlan& s, int32_t SectionPlan::*field, double base, int32_t target, int32_t ref,
+             bool yAxis) {
   int32_t b = static_cast<int32_t>(std::lround(base));
-  for (int32_t delta : {0, 1, -1, 2, -2, 3, -3})
-    if (coordinate(b + delta) == target) return b + delta;
+  for (int32_t delta : {0, 1, -1, 2, -2, 3, -3}) {
+    SectionPlan t = s;
+    t.*field = b + delta;
+    IntPoint start = sectionPoint(t, ref, t.start);
+    if ((yAxis ? start.y : start.x) == target) return b + delta;
+  }
   return b;
 }
 
@@ -120,16 +125,8 @@ bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error,
       }
       s.type = 1;
       s.length = static_cast<uint32_t>(std::lround(length));
-      s.x0 = snap(p.x - ref * std::sin(a), p.x, [&](int32_t v) {
-        SectionPlan t = s;
-        t.x0 = v;
-        return sectionPoint(t, ref, t.start).x;
-      });
-      s.y0 = snap(p.y + ref * std::cos(a), p.y, [&](int32_t v) {
-        SectionPlan t = s;
-        t.y0 = v;
-        return sectionPoint(t, ref, t.start).y;
-      });
+      s.x0 = snap(s, &SectionPlan::x0, p.x - ref * std::sin(a), p.x, ref, false);
+      s.y0 = snap(s, &SectionPlan::y0, p.y + ref * std::cos(a), p.y, ref, true);
     } else if (kind == 'L' || kind == 'R') {
       double degrees = 0, radius = 0;
       size_t pos = 1;
@@ -150,16 +147,8 @@ bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error,
       double r = sign * radius;  // signed radius of the reference line
       s.x0 = static_cast<int32_t>(std::lround(r)) - ref;
       double rr = static_cast<double>(s.x0) + ref;
-      s.cx = snap(p.x - rr * std::sin(a), p.x, [&](int32_t v) {
-        SectionPlan t = s;
-        t.cx = v;
-        return sectionPoint(t, ref, t.start).x;
-      });
-      s.cy = snap(p.y + rr * std::cos(a), p.y, [&](int32_t v) {
-        SectionPlan t = s;
-        t.cy = v;
-        return sectionPoint(t, ref, t.start).y;
-      });
+      s.cx = snap(s, &SectionPlan::cx, p.x - rr * std::sin(a), p.x, ref, false);
+      s.cy = snap(s, &SectionPlan::cy, p.y + rr * std::cos(a), p.y, ref, true);
       heading += 2u * static_cast<uint32_t>(s.k);
     } else {
       error = "unknown token: " + tok;
