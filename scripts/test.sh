@@ -21,6 +21,12 @@ for preset in native asan; do
   ctest --preset "$preset" -j "$jobs" | tee "$logs/$preset.log"
 done
 
+# The tests that run threads against real sockets, once more under ThreadSanitizer.
+step "tsan: threaded tests"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target kervio_unit_tests
+ctest --preset tsan -j "$jobs" -R "$(cat tests/unit/threaded_tests.txt)" | tee "$logs/tsan.log"
+
 step "cross: kervio.exe and the end-to-end driver"
 cmake --preset cross >/dev/null
 cmake --build --preset cross -j "$jobs"
@@ -30,7 +36,7 @@ bash tests/e2e/run.sh build/cross | tee "$logs/e2e.log"
 
 # One closing line over all stages (each stage above has already stopped the run on a failure).
 passed=0
-for preset in native asan; do
+for preset in native asan tsan; do
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$logs/$preset.log" | tail -n 1)
   passed=$((passed + ${n:-0}))
 done

@@ -1,5 +1,6 @@
 #pragma once
 // Clock: the millisecond tick count (unsigned 32 bits, wrapping) and sleeping.
+#include <atomic>
 #include <cstdint>
 
 class Clock {
@@ -16,15 +17,16 @@ class SteadyClock final : public Clock {
   void sleepMs(uint32_t ms) override;
 };
 
-// A clock that moves only when told: for playback and motion tests.
+// A clock that moves only when told: for playback and motion tests. Safe to read and move from
+// several threads (a live session's receive thread reads it while the test moves it).
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(uint32_t start = 1000) : now_(start) {}
-  uint32_t tickMs() override { return now_; }
-  void sleepMs(uint32_t ms) override { now_ += ms; }
-  void set(uint32_t now) { now_ = now; }
-  void advance(uint32_t ms) { now_ += ms; }
+  uint32_t tickMs() override { return now_.load(std::memory_order_acquire); }
+  void sleepMs(uint32_t ms) override { now_.fetch_add(ms, std::memory_order_acq_rel); }
+  void set(uint32_t now) { now_.store(now, std::memory_order_release); }
+  void advance(uint32_t ms) { now_.fetch_add(ms, std::memory_order_acq_rel); }
 
  private:
-  uint32_t now_;
+  std::atomic<uint32_t> now_;
 };
