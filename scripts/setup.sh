@@ -3,7 +3,8 @@
 # every package is already installed it does nothing.
 set -eu
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64 wine64 xvfb x11-apps imagemagick xdotool ca-certificates git)
+  g++-mingw-w64-x86-64 wine64 xvfb x11-apps imagemagick xdotool ca-certificates git
+  clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

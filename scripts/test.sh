@@ -27,6 +27,12 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target kervio_unit_tests
 ctest --preset tsan -j "$jobs" -R "$(cat tests/unit/threaded_tests.txt)" | tee "$logs/tsan.log"
 
+# Every libFuzzer target over its corpus for a short while: a regression run, any finding fails.
+step "fuzz: ${FUZZ_SECONDS:-30}s per target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target kervio_fuzzers
+bash fuzz/run.sh "${FUZZ_SECONDS:-30}"
+
 step "cross: kervio.exe and the end-to-end driver"
 cmake --preset cross >/dev/null
 cmake --build --preset cross -j "$jobs"
