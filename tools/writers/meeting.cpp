@@ -1,4 +1,4 @@
-#include "meeting.h"
+#include "writers/meeting.h"
 
 #include <algorithm>
 #include <cmath>
