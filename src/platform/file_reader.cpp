@@ -24,7 +24,7 @@ uint64_t tellFile(std::FILE* f) {
 
 bool FileReader::open(const char* path) {
   close();
-  std::FILE* f = openForReading(path);
+  std::FILE* f = openFileForReading(path);
   if (!f) return false;
   // A folder opens on some systems; it has no readable size and is refused.
   if (std::fseek(f, 0, SEEK_END) != 0) {

@@ -8,7 +8,7 @@
 #include <share.h>
 #endif
 
-inline std::FILE* openForReading(const char* path) {
+inline std::FILE* openFileForReading(const char* path) {
 #ifdef _WIN32
   return _fsopen(path, "rb", _SH_DENYWR);
 #else
