@@ -10,9 +10,7 @@
 #include "platform/recording.h"
 #include "track/car_marker.h"
 #include "track/track.h"
-
-// The project's Zem writer, shared with the tests and the zemtrack tool.
-#include "../tests/support/zem_writer.cpp"
+#include "writers/zem_writer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "platform/recording.h"
 #include "race/driver.h"
-#include "support/zem_writer.h"
 #include "track/car_marker.h"
 #include "track/track.h"
+#include "writers/zem_writer.h"
 
 namespace fuzz {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "settings_input.h"
-#include "support/replay_fixture.h"
-#include "support/zem_writer.h"
+#include "writers/replay_bytes.h"
+#include "writers/zem_writer.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ std::vector<Seed> trackIniSeeds() {
   };
 }
 
-using fixture::CarPosition;
-using fixture::Record;
-using fixture::ReplayBytes;
+using writers::CarPosition;
+using writers::Record;
+using writers::ReplayBytes;
 
 // Two sessions on a demo track: drivers, lap blocks with crossings, frames with every record kind.
 Bytes meeting(const std::string& track, uint8_t singleCarSlot) {
@@ -81,9 +81,9 @@ Bytes meeting(const std::string& track, uint8_t singleCarSlot) {
   r.frameStream();
   for (uint32_t kind = 0; kind < 2; ++kind)
     for (uint32_t f = 0; f < 12; ++f) {
-      std::vector<Record> records = {fixture::positionList({{7, 100 * f, -30}, {31, 50 * f, 200}}),
-                                     fixture::singleCar(120 * f, static_cast<int16_t>(f * 900))};
-      if (f % 3 == 0) records.push_back(fixture::sessionClock(static_cast<uint8_t>(kind), f * 100 / 36 + 5));
+      std::vector<Record> records = {writers::positionList({{7, 100 * f, -30}, {31, 50 * f, 200}}),
+                                     writers::singleCar(120 * f, static_cast<int16_t>(f * 900))};
+      if (f % 3 == 0) records.push_back(writers::sessionClock(static_cast<uint8_t>(kind), f * 100 / 36 + 5));
       if (f == 5) records.push_back(Record{5, Bytes(12, 0x55), 13});
       if (f == 6) records.push_back(Record{21, Bytes(12, 1), 0});
       r.frame(records);
@@ -100,10 +100,10 @@ std::vector<Seed> replaySeeds() {
   // a frame cut off by the end of the file.
   auto odd = ReplayBytes::standard({{"Ada", "Lind", 0, 3}}, "ring", "LITE65");
   odd.lapBlock().crossingsSized(600, 3, 20).crossingsSized(2, 3, 2).frameStream();
-  odd.frame({fixture::sessionClock(1, 10), Record{3, Bytes(4, 0), 4}});
+  odd.frame({writers::sessionClock(1, 10), Record{3, Bytes(4, 0), 4}});
   odd.rawFrame(8, {});
   odd.frame({Record{2, Bytes(16, 0), 20016}});
-  odd.frame({fixture::positionList({{3, 5, 1}}), fixture::sessionClock(0, 20)});
+  odd.frame({writers::positionList({{3, 5, 1}}), writers::sessionClock(0, 20)});
   odd.rawFrame(200, {13, 0, 8, 0, 1, 2});
   seeds.push_back({"odd_frames", odd.bytes});
   return seeds;

@@ -2,9 +2,9 @@
 # Installs what building and testing Kervio needs on Debian (bookworm). Safe to run again: when
 # every package is already installed it does nothing.
 set -eu
-packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-x86-64 wine64 xvfb x11-apps imagemagick xdotool ca-certificates git
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/open_file.h"
+
 namespace {
 bool seekFile(std::FILE* f, uint64_t offset) {
 #ifdef _WIN32
@@ -22,7 +24,7 @@ uint64_t tellFile(std::FILE* f) {
 
 bool FileReader::open(const char* path) {
   close();
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openFileForReading(path);
   if (!f) return false;
   // A folder opens on some systems; it has no readable size and is refused.
   if (std::fseek(f, 0, SEEK_END) != 0) {

@@ -13,7 +13,6 @@ constexpr size_t kCarTypeOffset = 108;
 constexpr size_t kSlotOffset = 124;
 
 constexpr const char* kUnknownCar = "??? ";
-constexpr uint32_t kCarTypes = 7;
 
 constexpr const char* kCars67[kCarTypes] = {"BRA ", "BRM ", "COO ", "EAG ", "FER ", "LOT ", "HON "};
 constexpr const char* kSixtyFive[kCarTypes] = {"BT11", "BRM ", "COO ", "BT7 ", "FER ", "LOT ", "HON "};

@@ -10,7 +10,7 @@ constexpr double kTrackUnitsPerRaceUnit = 9.84252;
 // Pixel positions stay within this so that the marker's small offsets never overflow.
 constexpr int32_t kPixelLimit = 1 << 30;
 
-constexpr MarkerColours kMarkerColours[7] = {
+constexpr MarkerColours kMarkerColours[kCarTypes] = {
     {{0, 128, 0}, {0, 128, 0}, {0, 128, 0}},        // BRA
     {{0, 0, 0}, {250, 0, 0}, {0, 0, 0}},            // BRM
     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},              // COO
@@ -25,7 +25,7 @@ constexpr MarkerColours kUnknownCarColours = {{160, 160, 160}, {0, 0, 0}, {0, 0,
 }  // namespace
 
 const MarkerColours& markerColoursFor(uint32_t carType) {
-  return carType < 7 ? kMarkerColours[carType] : kUnknownCarColours;
+  return carType < kCarTypes ? kMarkerColours[carType] : kUnknownCarColours;
 }
 
 void drawCarMarker(const Driver& driver, Surface& surface, const Track& track) {

@@ -1,69 +1,64 @@
-// The screenshot writer's checksums and layout, checked against values every PNG reader expects.
+// The screenshot writer: what it writes reads back, through an independent PNG decoder, as the
+// same picture.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <vector>
 
 #include "driver/png_writer.h"
+#include "driver/temp_folder.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include "stb_image.h"
 
 namespace {
 
-struct ChecksumCase {
-  const char* text;
-  uint32_t crc32;
-  uint32_t adler32;
-};
-
-const ChecksumCase kChecksums[] = {
-    {"", 0x00000000u, 0x00000001u},
-    {"IEND", 0xAE426082u, 0x02D70121u},
-    {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
-    {"123456789", 0xCBF43926u, 0x091E01DEu},
-};
-
-TEST(PngWriter, ChecksumsMatchKnownValues) {
-  for (const ChecksumCase& c : kChecksums) {
-    SCOPED_TRACE(c.text);
-    const auto* data = reinterpret_cast<const uint8_t*>(c.text);
-    EXPECT_EQ(crc32Of(data, std::strlen(c.text)), c.crc32);
-    EXPECT_EQ(adler32Of(data, std::strlen(c.text)), c.adler32);
-  }
-}
-
-uint32_t bigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
-  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-         (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
-
-TEST(PngWriter, LargePictureSplitsIntoStoredBlocksWithValidChunks) {
+// Pixels that differ in every channel from their neighbours, so a swapped channel, a shifted row
+// or a wrong filter shows.
+Image pattern(int width, int height) {
   Image image;
-  image.width = 200;
-  image.height = 120;  // 72,120 bytes of rows: two stored blocks
-  image.rgb.resize(200 * 120 * 3);
-  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = static_cast<uint8_t>(i * 7);
-  std::vector<uint8_t> png = encodePng(image);
-  ASSERT_GT(png.size(), 72120u);
-  size_t at = 8;
-  std::vector<std::string> chunkTypes;
-  while (at + 12 <= png.size()) {
-    uint32_t length = bigEndianAt(png, at);
-    ASSERT_LE(at + 12 + length, png.size());
-    chunkTypes.emplace_back(reinterpret_cast<const char*>(&png[at + 4]), 4);
-    EXPECT_EQ(bigEndianAt(png, at + 8 + length), crc32Of(&png[at + 4], length + 4))
-        << chunkTypes.back();
-    if (chunkTypes.back() == "IDAT") {
-      const uint8_t* z = &png[at + 8];
-      ASSERT_EQ(z[2], 0) << "first block must not be the last";
-      EXPECT_EQ(z[3] | (z[4] << 8), 65535);
-      size_t second = 2 + 5 + 65535;
-      EXPECT_EQ(z[second], 1) << "second block ends the stream";
-      EXPECT_EQ(z[second + 1] | (z[second + 2] << 8), 72120 - 65535);
-    }
-    at += 12 + length;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = static_cast<uint8_t>(i * 7 + i / 3);
+  return image;
+}
+
+void expectSamePicture(const Image& image, const uint8_t* decoded, int width, int height, int channels) {
+  ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(width, image.width);
+  EXPECT_EQ(height, image.height);
+  EXPECT_EQ(channels, 3);
+  EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + image.rgb.size()), image.rgb);
+}
+
+TEST(PngWriter, PicturesReadBackWithTheirSizeAndPixels) {
+  struct Size {
+    int width, height;
+  };
+  // One pixel, one row, one column and a picture larger than the 32 KiB deflate window.
+  for (Size size : {Size{1, 1}, Size{37, 1}, Size{1, 29}, Size{200, 120}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    Image image = pattern(size.width, size.height);
+    std::vector<uint8_t> png = encodePng(image);
+    ASSERT_FALSE(png.empty());
+    int width = 0, height = 0, channels = 0;
+    uint8_t* decoded = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 3);
+    expectSamePicture(image, decoded, width, height, channels);
+    stbi_image_free(decoded);
   }
-  EXPECT_EQ(at, png.size());
-  EXPECT_EQ(chunkTypes, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  EXPECT_EQ(bigEndianAt(png, 16), 200u);
-  EXPECT_EQ(bigEndianAt(png, 20), 120u);
+}
+
+TEST(PngWriter, WrittenFileReadsBack) {
+  TempFolder folder("png");
+  ASSERT_TRUE(folder.ok());
+  const std::string path = folder.path() + "\\picture.png";
+  Image image = pattern(64, 48);
+  ASSERT_TRUE(writePng(path, image));
+  int width = 0, height = 0, channels = 0;
+  uint8_t* decoded = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  expectSamePicture(image, decoded, width, height, channels);
+  stbi_image_free(decoded);
 }
 
 TEST(PngWriter, EmptyOrInconsistentPictureGivesNothing) {
@@ -74,6 +69,9 @@ TEST(PngWriter, EmptyOrInconsistentPictureGivesNothing) {
   shortRows.height = 4;
   shortRows.rgb.resize(10);
   EXPECT_TRUE(encodePng(shortRows).empty());
+  TempFolder folder("png");
+  EXPECT_FALSE(writePng(folder.path() + "\\empty.png", empty));
+  EXPECT_EQ(GetFileAttributesA((folder.path() + "\\empty.png").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/zem_writer.h"
 #include "track/track.h"
+#include "writers/zem_writer.h"
 
 // A fresh folder under the system's temp folder, removed with everything in it at the end.
 class TempFolder {

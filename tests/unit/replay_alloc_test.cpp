@@ -12,7 +12,7 @@
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "support/replay_fixture.h"
-#include "support/zem_writer.h"
+#include "writers/zem_writer.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KERVIO_COUNT_ALLOCATIONS 0

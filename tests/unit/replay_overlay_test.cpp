@@ -11,8 +11,8 @@
 #include "replay/replay_player.h"
 #include "replay/session_clock.h"
 #include "support/replay_fixture.h"
-#include "support/zem_writer.h"
 #include "track/car_marker.h"
+#include "writers/zem_writer.h"
 
 namespace {
 

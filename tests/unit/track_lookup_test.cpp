@@ -212,6 +212,8 @@ std::vector<IniCase> iniCases() {
       {"CrLfCountsAsOneCharacter", "track_name = " + std::string(85, 'y') + "\r\n", std::string(85, 'y'), fallback},
       {"RestOfLongLineIsALine", std::string(99, '#') + "track_name = Hidden\r\n", "Hidden", fallback},
       {"ZeroByteEndsTheValue", std::string("track_name = Ab\0cd\r\n", 20), "Ab", fallback},
+      // Ctrl-Z is an ordinary byte: neither the end of the file nor the end of the value.
+      {"CtrlZIsText", "\x1a\r\ntrack_name = A\x1a" "B\r\ntrack_name_short = S\r\n", "A\x1a" "B", "S"},
       {"Empty", "", fallback, fallback},
   };
 }

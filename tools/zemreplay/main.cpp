@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "meeting.h"
 #include "replay/replay_format.h"
-#include "rpy_writer.h"
 #include "track/track.h"
+#include "writers/meeting.h"
+#include "writers/rpy_writer.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-// The writer is shared with the unit tests, which compile it from tests/support.
-#include "../../tests/support/zem_writer.cpp"
+#include "writers/zem_writer.h"
 
 namespace {
 

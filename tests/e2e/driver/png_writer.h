@@ -1,5 +1,5 @@
-// Writes an RGB picture as a PNG file. The image data goes into stored (uncompressed) deflate
-// blocks, so no compression library is needed; every viewer reads them.
+// Writes an RGB picture as a PNG file (screenshots of the tests and the demo), with
+// stb_image_write.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 
 #include "driver/image.h"
 
-uint32_t crc32Of(const uint8_t* data, size_t size, uint32_t crc = 0);
-uint32_t adler32Of(const uint8_t* data, size_t size);
-// The PNG file's bytes; empty for an empty picture.
+// The PNG file's bytes; empty for an empty picture or one whose pixels do not fill its size.
 std::vector<uint8_t> encodePng(const Image& image);
 bool writePng(const std::string& path, const Image& image);

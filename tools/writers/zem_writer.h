@@ -1,7 +1,7 @@
 #pragma once
 // Writes Zem installations for tests and the demo: track files built from a short layout text
 // ("S800 L90r300 S400 R90r200 ... C"), track archives, track.ini and the zem.exe placeholder.
-// Used by the unit tests directly and by the zemtrack tool (tools/zemtrack).
+// In the writers library, used by the zemtrack tool, the unit tests, benchmarks and fuzz seeds.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,9 +1,10 @@
-#include "meeting.h"
+#include "writers/meeting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
+#include "race/driver.h"
 #include "track/track.h"
 
 namespace {
@@ -75,13 +76,13 @@ std::vector<SimDriver> makeDrivers(int count, uint32_t seed) {
     return z ^ (z >> 31);
   };
   for (size_t i = slots.size() - 1; i > 0; --i) std::swap(slots[i], slots[next() % (i + 1)]);
-  const uint32_t typeShift = static_cast<uint32_t>(next() % 7);
+  const uint32_t typeShift = static_cast<uint32_t>(next() % kCarTypes);
   std::vector<SimDriver> drivers;
   for (int i = 0; i < count; ++i) {
     SimDriver d;
     d.firstName = kFirst[(i + seed) % kNames];
     d.lastName = kLast[(i * 7 + seed) % kNames];
-    d.carType = (static_cast<uint32_t>(i) + typeShift) % 7;
+    d.carType = (static_cast<uint32_t>(i) + typeShift) % kCarTypes;
     d.slot = slots[static_cast<size_t>(i)];
     drivers.push_back(d);
   }

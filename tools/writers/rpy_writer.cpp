@@ -1,4 +1,4 @@
-#include "rpy_writer.h"
+#include "writers/rpy_writer.h"
 
 #include "platform/byte_reader.h"
 #include "replay/replay_format.h"

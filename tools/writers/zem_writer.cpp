@@ -1,4 +1,4 @@
-#include "zem_writer.h"
+#include "writers/zem_writer.h"
 
 #include <cctype>
 #include <cmath>
