@@ -68,7 +68,7 @@ const char* const kChatTexts[] = {
     "pit lane is open",
     "race control: this is a long message to show how the chat window wraps a text that does not fit "
     "on one line. Track limits are watched in every corner, cars that leave the road lose the lap, and "
-    "the pit lane speed limit is 60. Enjoy the race and keep it clean!",
+    "the pit lane speed limit is 60. Enjoy the race!",
     "yellow flag in sector 2",
     "nice move into the hairpin",
     "green flag, track clear",
