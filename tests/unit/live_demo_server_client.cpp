@@ -27,14 +27,16 @@ int msLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool waitExit(pid_t pid, int timeoutMs) {
+// The exit status once the process ended within `timeoutMs`: its exit code, or -2 after a signal;
+// -1 while it still runs.
+int waitExit(pid_t pid, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (msLeft(deadline) > 0);
-  return false;
+  return -1;
 }
 
 }  // namespace
@@ -73,13 +75,19 @@ ServerProcess::ServerProcess(const std::string& program, std::vector<std::string
   }
 }
 
-ServerProcess::~ServerProcess() {
-  if (pid_ <= 0) return;
+ServerProcess::~ServerProcess() { stop(); }
+
+int ServerProcess::stop() {
+  if (pid_ <= 0) return exitStatus_;
   kill(pid_, SIGTERM);
-  if (!waitExit(pid_, 5000)) {
+  exitStatus_ = waitExit(pid_, 10000);
+  if (exitStatus_ == -1) {
     kill(pid_, SIGKILL);
     waitExit(pid_, 5000);
+    exitStatus_ = -2;
   }
+  pid_ = -1;
+  return exitStatus_;
 }
 
 StreamClient::~StreamClient() {

@@ -20,9 +20,14 @@ class ServerProcess {
 
   // 0 when the server did not come up within 10 seconds.
   uint16_t port() const { return port_; }
+  // Ends the server (SIGTERM; SIGKILL after 10 seconds) and returns its exit code: 0 for a clean
+  // end, also when it had already ended by itself; -2 when a signal ended it or it never ran.
+  // A sanitizer that found a fault in the server makes the code non-zero.
+  int stop();
 
  private:
   pid_t pid_ = -1;
+  int exitStatus_ = -2;
   uint16_t port_ = 0;
 };
 

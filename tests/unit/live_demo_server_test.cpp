@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,13 +140,19 @@ class LiveDemoServer : public ::testing::Test {
     }
   }
 
+  // Every server of the test ends cleanly: a sanitizer's finding in it would show here.
+  void TearDown() override {
+    for (auto& server : servers) EXPECT_EQ(server->stop(), 0);
+  }
+
   // A server on the oval that ends by itself after 30 seconds at the latest.
-  std::unique_ptr<ServerProcess> start(std::vector<std::string> args) {
+  ServerProcess* start(std::vector<std::string> args) {
     std::vector<std::string> all = {"--zem", zem, "--track", "oval", "--duration", "30"};
     all.insert(all.end(), args.begin(), args.end());
-    auto server = std::make_unique<ServerProcess>(kServer, all, folder.file("port" + std::to_string(++servers)));
-    EXPECT_NE(server->port(), 0) << "the server did not start";
-    return server;
+    const std::string portFile = folder.file("port" + std::to_string(servers.size()));
+    servers.push_back(std::make_unique<ServerProcess>(kServer, all, portFile));
+    EXPECT_NE(servers.back()->port(), 0) << "the server did not start";
+    return servers.back().get();
   }
 
   // Frames up to and including the first motion message, at most `limit` of them.
@@ -162,7 +169,7 @@ class LiveDemoServer : public ::testing::Test {
   fixture::TempFolder folder{"live_demo_server"};
   std::string zem;
   uint32_t trackLength = 0;
-  int servers = 0;
+  std::vector<std::unique_ptr<ServerProcess>> servers;
 };
 
 TEST_F(LiveDemoServer, GreetsWithNameSetupAndTheDriversOfTheMeeting) {
