@@ -268,6 +268,53 @@ TEST_F(LiveDemoServer, SendsMotionEverySecondWithFourDecodableSubFrames) {
   EXPECT_TRUE(decoder.faults.empty()) << decoder.faults.front();
 }
 
+TEST_F(LiveDemoServer, ARaceEndsWithLapRecordsAndTheNextMeetingFollows) {
+  ServerProcess* server = start({"--cars", "5", "--training", "0", "--race", "5", "--seed", "4"});
+  StreamClient client;
+  ASSERT_TRUE(client.login(server->port(), ""));
+  MotionDecoder decoder;
+  int resets = 0, driverFrames = 0, motionInSecondMeeting = 0;
+  std::vector<std::vector<uint8_t>> laps;  // the race records of the first meeting
+  Frame f;
+  while (motionInSecondMeeting < 2 && client.next(f, 5000)) {
+    if (f.type == kDrivers) ++driverFrames;
+    if (f.type == kTiming) {
+      for (size_t pos = 0; pos + 10 <= f.payload.size(); pos += 10) {
+        const std::vector<uint8_t> r(f.payload.begin() + pos, f.payload.begin() + pos + 10);
+        if ((r[0] & 0x7F) == 0x7F && r[1] == 0xFF) {
+          EXPECT_EQ(r[0], 0xFF);  // a race starts
+          ++resets;
+        } else if (resets == 1) {
+          laps.push_back(r);
+        }
+      }
+    }
+    if (f.type != kMotion) continue;
+    uint32_t time = 0, mask = 0;
+    std::vector<MotionDecoder::Car> subFrames[4];
+    ASSERT_TRUE(decoder.decode(f.payload, time, mask, subFrames));
+    EXPECT_EQ(std::popcount(mask), 5);
+    motionInSecondMeeting += resets == 2;
+  }
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(driverFrames, 2);  // the next meeting brings its drivers
+  EXPECT_EQ(motionInSecondMeeting, 2);
+  EXPECT_TRUE(decoder.faults.empty()) << decoder.faults.front();
+  // The grid stands behind the line: every car crosses it early in the race and its first record
+  // counts one lap at that crossing, without a best lap yet.
+  std::set<uint8_t> crossed;
+  for (const auto& r : laps) {
+    EXPECT_TRUE(r[0] & 0x80);
+    const uint32_t lastCrossing = r[2] | r[3] << 8 | r[4] << 16 | uint32_t{r[5]} << 24;
+    EXPECT_LE(lastCrossing, 5000u);
+    if (r[1] == 1) {
+      EXPECT_TRUE(crossed.insert(r[0] & 31).second);
+      EXPECT_EQ(r[6] | r[7] | r[8] | r[9], 0);
+    }
+  }
+  EXPECT_EQ(crossed.size(), 5u);
+}
+
 struct Refusal {
   const char* label;
   std::vector<std::string> args;
