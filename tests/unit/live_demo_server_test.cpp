@@ -441,4 +441,19 @@ TEST_F(LiveDemoServer, TrackFaultsNameAMissingTrackOrChangeTheTrack) {
   EXPECT_TRUE(decoder.faults.empty()) << decoder.faults.front();
 }
 
+TEST_F(LiveDemoServer, RefusesToStartWithoutItsTrackOrWithBadOptions) {
+  const std::string base = "'" + kServer + "' --port 0 --duration 1 --zem '" + zem + "'";
+  const std::string lines[] = {
+      base + " --track nowhere",
+      base + " --track oval --change-track-after 1 --second-track nowhere",
+      base + " --track oval --cars 32",
+      base + " --track oval --bind not.an.address",
+      base + " --track oval --port-file '" + zem + "/no/such/folder/port'",
+      "'" + kServer + "' --track oval",
+  };
+  for (const std::string& line : lines) EXPECT_NE(std::system((line + " >/dev/null 2>&1").c_str()), 0) << line;
+  // The same line with the track it has runs its second and ends well.
+  EXPECT_EQ(std::system((base + " --track oval >/dev/null 2>&1").c_str()), 0);
+}
+
 }  // namespace
