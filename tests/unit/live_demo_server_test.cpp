@@ -344,24 +344,28 @@ TEST_F(LiveDemoServer, RefusedLoginsGetOneStatusThenTheConnectionCloses) {
   }
 }
 
-TEST_F(LiveDemoServer, AClientBeyondMaxClientsGetsStatus2AndTheFirstKeepsItsStream) {
-  auto server = start({"--max-clients", "1"});
-  StreamClient first, second;
-  ASSERT_TRUE(first.login(server->port(), ""));
+TEST_F(LiveDemoServer, AClientBeyondMaxClientsGetsStatus2AndTheOthersKeepTheirStreams) {
+  ServerProcess* server = start({"--max-clients", "2"});
+  StreamClient first, second, third;
   Frame f;
-  ASSERT_TRUE(first.next(f));
-  EXPECT_EQ(f.type, kServerName);
+  for (StreamClient* client : {&first, &second}) {
+    ASSERT_TRUE(client->login(server->port(), ""));
+    ASSERT_TRUE(client->next(f));
+    EXPECT_EQ(f.type, kServerName);
+  }
 
-  ASSERT_TRUE(second.login(server->port(), ""));
-  ASSERT_TRUE(second.next(f));
+  ASSERT_TRUE(third.login(server->port(), ""));
+  ASSERT_TRUE(third.next(f));
   EXPECT_EQ(f.type, kStatus);
   EXPECT_EQ(f.payload[0], 2);
-  EXPECT_TRUE(second.readToEnd(5000));
+  EXPECT_TRUE(third.readToEnd(5000));
 
-  // The first client still gets its race: a motion message comes.
-  bool motion = false;
-  for (int i = 0; i < 40 && !motion && first.next(f); ++i) motion = f.type == kMotion;
-  EXPECT_TRUE(motion);
+  // Both logged-in clients still get their races: a motion message comes to each.
+  for (StreamClient* client : {&first, &second}) {
+    bool motion = false;
+    for (int i = 0; i < 40 && !motion && client->next(f); ++i) motion = f.type == kMotion;
+    EXPECT_TRUE(motion);
+  }
 }
 
 TEST_F(LiveDemoServer, ASilentServerAcceptsAndSendsNothing) {
