@@ -11,7 +11,7 @@ cmake --preset cross >/dev/null
 cmake --build --preset cross -j "${JOBS:-2}" --target kervio kervio_demo
 # The project's own writers of Zem installations and replays run natively.
 cmake --preset native >/dev/null
-cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay
+cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay raceserver
 
 source scripts/wine_env.sh
 demo=$root/build/demo
@@ -31,14 +31,34 @@ tools=$root/build/native/tools
 replay=$demo/demo.rpy
 "$tools/zemreplay" --zem "$zem" --track demo --out "$replay" --drivers 16 \
   --training 60 --race 180 >"$demo/zemreplay.log"
+# The live demo: a track at the size of a real circuit (2.7 million track units, a road 12,000
+# wide), because live positions travel in steps of 512 race-data units, and the project's race
+# server streaming a meeting on it to 127.0.0.1 only. Join it with the connect dialog.
+"$tools/zemtrack" install "$zem" --track live --display "Live Ring" --short "Live" --lateral-ref 6000 \
+  --layout "S600000 L90r150000 S100000 L90r100000 R90r80000 L90r80000 S550000 L90r120000 S80000 R90r50000 L90r50000 S60000 L90r150000 C" \
+  >>"$demo/zemtrack.log"
+server_port=${RACESERVER_PORT:-32001}
+rm -f "$demo/raceserver.port"
+"$tools/raceserver" --zem "$zem" --track live --cars 16 --port "$server_port" \
+  --port-file "$demo/raceserver.port" --name "Kervio Demo" >"$demo/raceserver.log" 2>&1 &
+server_pid=$!
 # --------------------------------------------------------------------------------------------
 
 started_display=
 cleanup() {
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
   if [[ -n $started_display ]]; then wine_stop; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+for _ in $(seq 50); do [[ -s $demo/raceserver.port ]] && break; sleep 0.1; done
+if [[ -s $demo/raceserver.port ]]; then
+  echo "demo: race server \"Kervio Demo\" on 127.0.0.1:$(cat "$demo/raceserver.port") (track live)"
+else
+  echo "demo: the race server did not start (see $demo/raceserver.log); the replay demo goes on" >&2
+fi
 
 if [[ -z ${DISPLAY:-} ]]; then
   xvfb_start 1280x1024x24 "$demo/xvfb.log"
