@@ -33,22 +33,22 @@ std::vector<uint8_t> answer(const std::vector<RaceServer>& servers) {
   return out;
 }
 
-bool parseServerSpec(const std::string& spec, RaceServer& out) {
-  const size_t a = spec.find(',');
-  const size_t b = a == std::string::npos ? a : spec.find(',', a + 1);
-  const size_t c = b == std::string::npos ? b : spec.find(',', b + 1);
+bool parseServerOption(const std::string& text, RaceServer& out) {
+  const size_t a = text.find(',');
+  const size_t b = a == std::string::npos ? a : text.find(',', a + 1);
+  const size_t c = b == std::string::npos ? b : text.find(',', b + 1);
   if (c == std::string::npos) return false;
-  out.name = spec.substr(0, a);
-  out.track = spec.substr(a + 1, b - a - 1);
+  out.name = text.substr(0, a);
+  out.track = text.substr(a + 1, b - a - 1);
   unsigned o[4];
   char tail = 0;
-  if (std::sscanf(spec.substr(b + 1, c - b - 1).c_str(), "%u.%u.%u.%u%c", &o[0], &o[1], &o[2], &o[3], &tail) != 4)
+  if (std::sscanf(text.substr(b + 1, c - b - 1).c_str(), "%u.%u.%u.%u%c", &o[0], &o[1], &o[2], &o[3], &tail) != 4)
     return false;
   for (int i = 0; i < 4; ++i) {
     if (o[i] > 255) return false;
     out.address[i] = uint8_t(o[i]);
   }
-  const std::string portText = spec.substr(c + 1);
+  const std::string portText = text.substr(c + 1);
   char* end = nullptr;
   const long port = std::strtol(portText.c_str(), &end, 10);
   if (portText.empty() || *end != 0 || port < 0 || port > 65535) return false;

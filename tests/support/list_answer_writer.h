@@ -24,6 +24,6 @@ std::vector<uint8_t> record(const RaceServer& server, int lengthDelta = 0);
 std::vector<uint8_t> answer(const std::vector<RaceServer>& servers);
 
 // Reads "NAME,TRACK,IP,PORT" (IP dotted decimal); false when it is not that.
-bool parseServerSpec(const std::string& spec, RaceServer& out);
+bool parseServerOption(const std::string& text, RaceServer& out);
 
 }  // namespace listanswer

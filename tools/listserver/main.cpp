@@ -60,7 +60,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
       return false;
     } else if (arg == "--server") {
       listanswer::RaceServer s;
-      if (!listanswer::parseServerSpec(value, s)) return false;
+      if (!listanswer::parseServerOption(value, s)) return false;
       o.servers.push_back(s);
       ++i;
     } else if (arg == "--address") {
