@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "discovery/discovery_settings.h"
 #include "discovery/ipv4_text.h"
@@ -91,13 +92,12 @@ bool loadServerName(Settings& settings, uint32_t ip, uint16_t port, char* out, s
   std::unique_ptr<SettingsKey> key = settings.openForReading();
   if (!key) return false;
   // One byte more than asked for shows whether the text and its terminator fit the capacity.
-  char text[256];
-  const size_t asked = capacity + 1 < sizeof text ? capacity + 1 : sizeof text;
+  std::vector<char> text(capacity + 1);
   uint32_t type = settings_type::None;
-  if (!readSettingText(*key, name, text, asked, &type) || type != settings_type::String) return false;
-  const size_t length = std::strlen(text);
+  if (!readSettingText(*key, name, text.data(), text.size(), &type) || type != settings_type::String) return false;
+  const size_t length = std::strlen(text.data());
   if (length + 1 > capacity) return false;
-  std::memcpy(out, text, length + 1);
+  std::memcpy(out, text.data(), length + 1);
   return true;
 }
 
