@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings_input.h"
+#include "writers/list_answer_writer.h"
 #include "writers/replay_bytes.h"
 #include "writers/zem_writer.h"
 
@@ -182,6 +183,102 @@ std::vector<Seed> damaged(const Seed& seed) {
   return out;
 }
 
+// ---- server discovery ----
+
+listanswer::RaceServer raceServer(const std::string& name, const std::string& track, uint8_t last, uint16_t port) {
+  listanswer::RaceServer s;
+  s.name = name;
+  s.track = track;
+  s.address[0] = 10;
+  s.address[3] = last;
+  s.port = port;
+  return s;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<Seed> listAnswerSeeds() {
+  using listanswer::answer;
+  using listanswer::record;
+  const auto alpha = raceServer("Alpha", "monza", 5, 32002);
+  const auto beta = raceServer("beta", "spa", 6, 32001);
+  std::vector<listanswer::RaceServer> many(300, raceServer("", "", 1, 1));
+  std::vector<listanswer::RaceServer> longest;
+  for (int i = 0; i < 108; ++i) longest.push_back(raceServer("server name " + std::to_string(1000 + i), "track folder 16c", 2, 2));
+  return {
+      {"alpha_monza", answer({alpha})},
+      {"three_names", answer({beta, alpha, raceServer("alpha", "imola", 7, 32003)})},
+      {"sixteen", answer({raceServer("ABCDEFGHIJKLMNOP", "0123456789abcdef", 8, 1), alpha})},
+      {"bad_length", joined({record(alpha), record(beta, 1), record(alpha), {0}})},
+      {"first_zero", joined({{0}, record(alpha), {0}})},
+      {"cut_record", joined({record(alpha), {23, 'b', 'e', 't', 'a'}})},
+      {"many_short", answer(many)},
+      {"longest_records", answer(longest)},
+  };
+}
+
+Bytes textSeed(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::vector<Seed> linkSeeds() {
+  return {
+      {"dialog", textSeed("\"kervo://10.0.0.1:32001/\"")},
+      {"password", textSeed("\"kervo://10.0.0.1:32001/pw=secret/\" more")},
+      {"empty_password", textSeed("\"kervo://127.0.0.1:80/pw=\"")},
+      {"long_password", textSeed("\"kervo://10.0.0.1:32001/pw=" + std::string(49, 'p') + "\"")},
+      {"short_form", textSeed("\"kervo://0x0a.1:065535/\"")},
+      {"signed_port", textSeed("\"kervo://10.0.0.1: -2147483648/\"")},
+      {"host_name", textSeed("\"kervo://race.example:32001/\"")},
+      {"file_path", textSeed("\"C:\\races\\monza.rpy\"")},
+  };
+}
+
+Bytes twoFields(const std::string& a, const std::string& b) {
+  Bytes out = textSeed(a);
+  out.push_back(0);
+  const Bytes second = textSeed(b);
+  out.insert(out.end(), second.begin(), second.end());
+  return out;
+}
+
+std::vector<Seed> connectInputSeeds() {
+  return {
+      {"dotted", twoFields("10.0.0.1", "32001")},
+      {"short_forms", twoFields("0x7f.1", " 65636")},
+      {"octal", twoFields("012.0377.0.01 tail", "0")},
+      {"all_ones", twoFields("255.255.255.255", "1")},
+      {"large_parts", twoFields("1.16777215", "4294967295")},
+      {"words", twoFields("server.example", "port")},
+      {"empty", twoFields("", "")},
+  };
+}
+
+std::vector<Seed> serverHistorySeeds() {
+  auto value = [](uint8_t flags, size_t entries) {
+    Bytes b{flags};
+    for (size_t i = 0; i < entries; ++i) {
+      const Bytes e = {10, 0, 0, uint8_t(i + 1), 0x01, 0x7D};
+      b.insert(b.end(), e.begin(), e.end());
+    }
+    return b;
+  };
+  Bytes odd = value(0, 2);
+  odd.insert(odd.end(), {192, 168});
+  return {
+      {"one", value(0, 1)},
+      {"ten", value(0, 10)},
+      {"eleven", value(0, 11)},
+      {"odd_size", odd},
+      {"string_type", value(1, 3)},
+      {"no_key", value(4, 4)},
+      {"failing_writes", value(8, 5)},
+      {"repeated", joined({value(0, 3), {10, 0, 0, 1, 0x01, 0x7D}})},
+  };
+}
+
 bool writeSet(const std::filesystem::path& folder, const std::vector<Seed>& seeds) {
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);  // no file of an older run stays behind
@@ -213,7 +310,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path root(argv[1]);
   const bool ok = writeSet(root / "track_file", trackFileSeeds()) && writeSet(root / "archive", archiveSeeds()) &&
                   writeSet(root / "track_ini", trackIniSeeds()) && writeSet(root / "replay", replaySeeds()) &&
-                  writeSet(root / "settings", settingsSeeds());
+                  writeSet(root / "settings", settingsSeeds()) && writeSet(root / "list_answer", listAnswerSeeds()) &&
+                  writeSet(root / "link", linkSeeds()) && writeSet(root / "connect_input", connectInputSeeds()) &&
+                  writeSet(root / "server_history", serverHistorySeeds());
   if (!ok) {
     std::fprintf(stderr, "make_corpus: cannot write under %s\n", argv[1]);
     return 1;
