@@ -67,10 +67,7 @@ bool ReplayPlayer::stepPlayback() {
 
 bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
   const uint8_t* header = frameBytes(rpy::kFrameHeaderSize);
-  if (!header) {
-    file_.consume(file_.buffered());  // the few bytes left are no frame
-    return false;
-  }
+  if (!header) return endOfFrames();  // the few bytes left are no frame
   const uint16_t length = loadLe16(header);
   uint16_t offset = rpy::kFrameHeaderSize;
   // Nearly every frame sits whole in the buffer and holds only whole records of known sizes: those
@@ -93,10 +90,7 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
   file_.consume(offset);
   while (offset < length) {
     const uint8_t* record = frameBytes(rpy::kRecordHeaderSize);
-    if (!record) {
-      file_.consume(file_.buffered());
-      return false;
-    }
+    if (!record) return endOfFrames();
     const uint16_t type = loadLe16(record);
     const uint16_t recordLength = loadLe16(record + 2);
     const uint32_t size = rpy::recordPayloadSize(recordLength);
@@ -116,17 +110,21 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
       if (!file_.skip(size)) return false;
     } else {
       record = frameBytes(rpy::kRecordHeaderSize + size);
-      if (!record) {
-        // A payload that is not all there is not read at all.
-        file_.consume(rpy::kRecordHeaderSize);
-        return false;
-      }
+      // A payload that is not all there is not read at all, and what there is of it is no frame.
+      if (!record) return endOfFrames();
       file_.consume(rpy::kRecordHeaderSize + size);
       handleRecord(type, record + rpy::kRecordHeaderSize, size, now, target);
     }
     offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
   }
   return true;
+}
+
+bool ReplayPlayer::endOfFrames() {
+  // Whatever follows a cut header or record is part of it; no later read may take it for a frame.
+  // The bytes still pointed at by kept payloads stay in the buffer: moving to its end moves nothing.
+  file_.seek(file_.size());
+  return false;
 }
 
 inline const uint8_t* ReplayPlayer::frameBytes(size_t n) {

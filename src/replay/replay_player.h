@@ -68,6 +68,8 @@ class ReplayPlayer {
   void placeSingleCar(const uint8_t* payload, uint32_t size);
   void placeListedCars(const uint8_t* payload, uint32_t size);
   void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
+  // Moves to the end of the file when the stream ends inside a frame; answers false.
+  bool endOfFrames();
   // The next n bytes of the frame stream in the reader's buffer (null at the end of the file).
   const uint8_t* frameBytes(size_t n);
   // Copies the payloads waiting in the reader's buffer into latestRecord.
