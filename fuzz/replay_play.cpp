@@ -9,7 +9,6 @@ namespace fuzz {
 
 namespace {
 constexpr int kTicks = 48;
-constexpr int kNextSession = -1;
 }  // namespace
 
 void playReplayFile(const std::string& path, uint32_t msPerTick) {
@@ -36,7 +35,7 @@ void playReplayFile(const std::string& path, uint32_t msPerTick) {
         player.pause();
         break;
       default:
-        if (player.speed != kNextSession) player.nextSession();
+        if (player.speed != ReplayPlayer::kNextSession) player.nextSession();
         break;
     }
     clock.advance(msPerTick);

@@ -11,12 +11,7 @@
 
 namespace {
 
-constexpr int32_t kRealTime = 1;
-constexpr int32_t kFast = 5;
-constexpr int32_t kVeryFast = 60;
-constexpr int32_t kNextSession = -1;
 constexpr uint32_t kSearchFrames = 1000;  // how far a search for the next session looks ahead
-constexpr uint8_t kNoSession = 255;
 
 }  // namespace
 

@@ -16,6 +16,14 @@ class Surface;
 
 class ReplayPlayer {
  public:
+  // `speed`: real time, fast, very fast, and the search for the next session.
+  static constexpr int32_t kRealTime = 1;
+  static constexpr int32_t kFast = 5;
+  static constexpr int32_t kVeryFast = 60;
+  static constexpr int32_t kNextSession = -1;
+  // `session` before the first session clock record.
+  static constexpr uint8_t kNoSession = 255;
+
   // Reads the replay up to its first frame and looks its track up under zemFolder. Always yields an
   // object; `track` is null when the replay cannot be used (the caller then deletes it).
   ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock);
@@ -41,12 +49,12 @@ class ReplayPlayer {
   RaceOrder raceOrder;
   std::unique_ptr<Track> track;
   DriverSlots drivers;
-  uint8_t replayHeader[76] = {};
-  uint8_t replaySetup[184] = {};
-  uint8_t session = 255;
+  uint8_t replayHeader[rpy::kReplayHeaderSize] = {};
+  uint8_t replaySetup[rpy::kSetupSize] = {};
+  uint8_t session = kNoSession;
   uint32_t playbackPosition = 0;
   uint32_t startTick = 0;
-  int32_t speed = 1;
+  int32_t speed = kRealTime;
   uint8_t latestRecord[rpy::kStoredRecordTypes][rpy::kStoredPayloadSize] = {};
 
  private:

@@ -9,6 +9,8 @@
 
 namespace {
 
+static_assert(rpy::kDriverChunkSize == rpy::kChunkHeaderSize + DriverEntry::kSize);
+
 constexpr int kReplayCommands[] = {cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession};
 
 struct ChunkHeader {
@@ -50,11 +52,10 @@ ReplayPlayer::ReplayPlayer(const char* path, const char* zemFolder, Host& host, 
   track = Track::load(zemFolder ? zemFolder : "", trackName);
   if (track && !track->available()) track.reset();
 
-  startTick = clock_.tickMs();
-  if (startTick == 0) startTick = 0xFFFFFFFFu;  // 0 would mean paused
   playbackPosition = 0;
-  speed = 1;
-  session = 255;
+  startTick = startTickFor(clock_.tickMs(), rpy::kFramesPerSecond);
+  speed = kRealTime;
+  session = kNoSession;
   std::memset(latestRecord, 0, sizeof latestRecord);
 
   // Enabled even without a track: the caller deletes the object then, which greys them again.
