@@ -40,10 +40,14 @@ bool ReplayPlayer::stepPlayback() {
   const uint32_t now = clock_.tickMs();
   uint64_t target = speed == kNextSession ? static_cast<uint64_t>(playbackPosition) + kSearchFrames : framesDue(now);
   if (playbackPosition >= target) return false;
-  // Every present driver starts the tick unseen. Within the tick only the frames change `seen`:
-  // a frame collects the slots it mentions, and afterwards only the cars that it adds to or
-  // drops from the previous frame's set change, so each frame ends with `seen` set exactly for the
-  // cars it mentions.
+  playFrames(now, target);
+  return true;
+}
+
+void ReplayPlayer::playFrames(uint32_t now, uint64_t& target) {
+  // Every present driver starts unseen. From there only the frames change `seen`: a frame collects
+  // the slots it mentions, and afterwards only the cars that it adds to or drops from the previous
+  // frame's set change, so each frame ends with `seen` set exactly for the cars it mentions.
   for (auto& driver : drivers)
     if (driver) driver->seen = 0;
   seenSlots_ = 0;
@@ -57,7 +61,6 @@ bool ReplayPlayer::stepPlayback() {
     seenSlots_ = frameSeen_;
   } while (more && playbackPosition < target);
   storePendingRecords();
-  return true;
 }
 
 bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
@@ -144,6 +147,8 @@ inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, ui
       break;
   }
   if (type < rpy::kStoredRecordTypes) {
+    const uint16_t head = static_cast<uint16_t>(size < rpy::kStoredPayloadSize ? size : rpy::kStoredPayloadSize);
+    if (head > keptLength_[type]) keptLength_[type] = head;
     // A later payload of the same type in this tick hides the earlier one, which then need not be
     // copied at all; only where it is shorter does the earlier one's tail stay, so that one is
     // stored first.
@@ -203,22 +208,27 @@ void ReplayPlayer::placeListedCars(const uint8_t* payload, uint32_t size) {
 void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target) {
   const uint32_t clock = loadLe32(payload);
   const auto kind = static_cast<uint8_t>(rpy::sessionKind(clock));
-  if (speed != kRealTime && session != kNoSession && session != kind) {
-    // A new session begins: fast play and the search end here, real time goes on from this frame.
-    speed = kRealTime;
-    startTick = startTickFor(now, rpy::kFramesPerSecond);
-    target = playbackPosition;
+  if (replaying_ == Replaying::No) {
+    if (speed != kRealTime && session != kNoSession && session != kind) {
+      // A new session begins: fast play and the search end here, real time goes on from this frame.
+      speed = kRealTime;
+      startTick = startTickFor(now, rpy::kFramesPerSecond);
+      target = playbackPosition;
+    }
+    if (speed == kNextSession && session == kind && session != kNoSession)
+      target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
   }
-  if (speed == kNextSession && session == kind && session != kNoSession)
-    target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
   if (session != kind) {
+    if (replaying_ == Replaying::Timeline && session != kNoSession) timeline_.addMark(playbackPosition);
     raceOrder.resetOrder(kind != 0 ? 1 : 0);
     nextCrossingMs_ = 0;
+    sessionTimeMs_ = 0;
   }
   session = kind;
+  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
+  if (timeMs > sessionTimeMs_) sessionTimeMs_ = timeMs;
   // advanceTo consumes nothing before the earliest pending crossing; skipping those calls keeps a
   // long session's clock records cheap.
-  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
   if (timeMs >= nextCrossingMs_) {
     raceOrder.advanceTo(timeMs, drivers);
     nextCrossingMs_ = earliestPendingCrossing();

@@ -5,16 +5,36 @@
 #include <memory>
 
 #include "platform/file_reader.h"
+#include "platform/host.h"
 #include "race/driver.h"
 #include "race/race_order.h"
 #include "replay/replay_format.h"
+#include "replay/replay_timeline.h"
 #include "track/track.h"
 
 class Clock;
-class Host;
 class Surface;
 
 class ReplayPlayer {
+  // Passes the race order's repaint requests on to the shell, except while the timeline is built at
+  // load. Declared first: the race order is made with it.
+  class StandingsGate final : public Host {
+   public:
+    explicit StandingsGate(Host& host) : host_(host) {}
+    void enableCommand(int commandId, bool enabled) override { host_.enableCommand(commandId, enabled); }
+    void invalidateStandings() override {
+      if (open) host_.invalidateStandings();
+    }
+    void invalidateChat() override { host_.invalidateChat(); }
+    void showMessage(const char* text) override { host_.showMessage(text); }
+    void setWindowTitles(const char* name) override { host_.setWindowTitles(name); }
+    bool open = true;
+
+   private:
+    Host& host_;
+  };
+  StandingsGate standingsGate_;
+
  public:
   // `speed`: real time, fast, very fast, and the search for the next session.
   static constexpr int32_t kRealTime = 1;
@@ -46,6 +66,23 @@ class ReplayPlayer {
   void forward();
   void nextSession();
 
+  // The timeline: positions are frames consumed, 0 (as loaded) to timelineLength() (the last
+  // frame), over all sessions. A jump shows exactly what playing from the start to its position
+  // would show, and keeps the playback state: paused stays paused, the speed stays. Jumps beyond
+  // either end stop there. Each answers false only where there is no frame stream.
+  static constexpr int32_t kShortMoveSeconds = 10;  // Left and Right
+  static constexpr int32_t kLongMoveSeconds = 60;   // Page Up and Page Down
+  uint32_t timelineLength() const { return timeline_.frames(); }
+  uint32_t timelinePosition() const;
+  // Positions at which a new session begins (its first frame).
+  const std::vector<uint32_t>& sessionMarks() const { return timeline_.marks(); }
+  bool seekTo(uint32_t position);
+  bool seekBySeconds(int32_t seconds);
+  bool seekToStart() { return seekTo(0); }
+  bool seekToEnd() { return seekTo(timelineLength()); }
+  // Heap bytes of the timeline (benchmarks report them).
+  size_t timelineMemory() const { return timeline_.memoryBytes(); }
+
   RaceOrder raceOrder;
   std::unique_ptr<Track> track;
   DriverSlots drivers;
@@ -72,6 +109,9 @@ class ReplayPlayer {
   // Playback: one frame, then one record of it, parsed straight from the reader's buffer.
   // `target` may be moved by a session clock record.
   bool playFrame(uint32_t now, uint64_t& target);
+  // Plays frames from the current one until `target` or the end of the file, leaving `seen` set
+  // for the cars of the last frame played.
+  void playFrames(uint32_t now, uint64_t& target);
   void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
   void placeSingleCar(const uint8_t* payload, uint32_t size);
   void placeListedCars(const uint8_t* payload, uint32_t size);
@@ -83,6 +123,13 @@ class ReplayPlayer {
   // Copies the payloads waiting in the reader's buffer into latestRecord.
   void storePendingRecords();
   void storePendingRecord(PendingRecord& pending, uint16_t type);
+  // The timeline (playback_timeline.cpp): the pass at load, its points, and their restoring.
+  void buildTimeline();
+  bool timelinePointDue() const;
+  void addTimelinePoint();
+  size_t keptPositionBytes() const;
+  void restorePoint(size_t index);
+  void restoreKeptPayloads(size_t index);
   // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
   void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
@@ -91,9 +138,21 @@ class ReplayPlayer {
   // The tick at which frame 0 would have played at `framesPerSecond` for the current position.
   uint32_t startTickFor(uint32_t now, uint32_t framesPerSecond) const;
 
+  // Playing as the user sees it, or replaying frames to rebuild the state at a position (a jump or
+  // the timeline pass): then a session clock record changes neither the speed nor the frames due.
+  enum class Replaying : uint8_t { No, Jump, Timeline };
+
   Host& host_;
   Clock& clock_;
   FileReader file_;
+  ReplayTimeline timeline_;
+  Replaying replaying_ = Replaying::No;
+  // Highest session time (ms) read since the race order was last reset: the time up to which its
+  // crossings are consumed.
+  uint32_t sessionTimeMs_ = 0;
+  // Per kept type, the longest payload head (at most kStoredPayloadSize) read since the last
+  // timeline point.
+  uint16_t keptLength_[rpy::kStoredRecordTypes] = {};
   // Session time (ms) from which advanceTo has something to consume; 0 after a reset. The player
   // is the only one that advances or resets its race order.
   uint32_t nextCrossingMs_ = 0;

@@ -44,13 +44,14 @@ void copyField16(char (&out)[rpy::kNameFieldSize + 1], const uint8_t* field) {
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock)
-    : raceOrder(&host), host_(host), clock_(clock) {
+    : standingsGate_(host), raceOrder(&standingsGate_), host_(host), clock_(clock) {
   if (!readUpToFrames(path)) return;
 
   char trackName[rpy::kNameFieldSize + 1];
   copyField16(trackName, replaySetup + rpy::kTrackNameOffset);
   track = Track::load(zemFolder ? zemFolder : "", trackName);
   if (track && !track->available()) track.reset();
+  buildTimeline();  // leaves everything as it was at the first frame
 
   playbackPosition = 0;
   startTick = startTickFor(clock_.tickMs(), rpy::kFramesPerSecond);
