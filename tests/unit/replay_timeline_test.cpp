@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,7 +118,7 @@ ReplayBytes handMadeMeeting() {
   return bytes;
 }
 
-class ReplayTimeline : public ::testing::Test {
+class ReplayTimelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zem::InstallOptions options;
@@ -179,7 +180,7 @@ void checkTargets(const std::string& path, const std::string& zem, uint32_t chan
   }
 }
 
-TEST_F(ReplayTimeline, AJumpShowsWhatPlayingToTheSameFrameShows) {
+TEST_F(ReplayTimelineTest, AJumpShowsWhatPlayingToTheSameFrameShows) {
   const std::string path = write(handMadeMeeting());
   Opened opened(path, zem);
   ASSERT_NE(opened.player->track, nullptr);
@@ -187,7 +188,7 @@ TEST_F(ReplayTimeline, AJumpShowsWhatPlayingToTheSameFrameShows) {
   checkTargets(path, zem, 501, 1000);
 }
 
-TEST_F(ReplayTimeline, EqualBestLapsKeepTheOrderInWhichTheyWereSet) {
+TEST_F(ReplayTimelineTest, EqualBestLapsKeepTheOrderInWhichTheyWereSet) {
   // At 6 s both cars have a best lap of 5 s; car 7 set it first and stays ahead of car 3, which a
   // race order rebuilt in one call (slot 3 first) would put ahead.
   const std::string path = write(handMadeMeeting());
@@ -200,7 +201,7 @@ TEST_F(ReplayTimeline, EqualBestLapsKeepTheOrderInWhichTheyWereSet) {
   EXPECT_EQ(order.order[1], 3);
 }
 
-TEST_F(ReplayTimeline, JumpingBackThenPlayingOnReachesTheSameStateAsPlayingStraightThrough) {
+TEST_F(ReplayTimelineTest, JumpingBackThenPlayingOnReachesTheSameStateAsPlayingStraightThrough) {
   const std::string path = write(handMadeMeeting());
   struct Case {
     uint32_t playedTo, jumpTo, thenTo;
@@ -218,7 +219,7 @@ TEST_F(ReplayTimeline, JumpingBackThenPlayingOnReachesTheSameStateAsPlayingStrai
   }
 }
 
-TEST_F(ReplayTimeline, AMeetingWrittenByTheToolsJumpsExactly) {
+TEST_F(ReplayTimelineTest, AMeetingWrittenByTheToolsJumpsExactly) {
   const std::string rpy = folder.file("meeting.rpy"), summary = folder.file("meeting.txt"), tools = folder.file("zem");
   ASSERT_EQ(std::system((kTools + "/zemtrack install '" + tools + "' --track demo --preset demo >/dev/null").c_str()), 0);
   ASSERT_EQ(std::system((kTools + "/zemreplay --zem '" + tools + "' --track demo --out '" + rpy +
@@ -242,7 +243,7 @@ struct Move {
   uint32_t to;
 };
 
-TEST_F(ReplayTimeline, RelativeMovesGoByTheirSecondsAndStopAtTheEnds) {
+TEST_F(ReplayTimelineTest, RelativeMovesGoByTheirSecondsAndStopAtTheEnds) {
   // 5000 frames, one clock per frame.
   auto bytes = ReplayBytes::standard({{"Ada", "Lind", 4, 3}});
   bytes.frameStream();
@@ -278,7 +279,7 @@ TEST_F(ReplayTimeline, RelativeMovesGoByTheirSecondsAndStopAtTheEnds) {
   EXPECT_EQ(opened.player->playbackPosition, 4640u);
 }
 
-TEST_F(ReplayTimeline, AJumpKeepsThePlaybackState) {
+TEST_F(ReplayTimelineTest, AJumpKeepsThePlaybackState) {
   const std::string path = write(handMadeMeeting());
   {
     SCOPED_TRACE("paused");
@@ -329,7 +330,7 @@ TEST_F(ReplayTimeline, AJumpKeepsThePlaybackState) {
   }
 }
 
-TEST_F(ReplayTimeline, AJumpAcrossTheSessionChangeResetsTheOrderAsPlayingDoes) {
+TEST_F(ReplayTimelineTest, AJumpAcrossTheSessionChangeResetsTheOrderAsPlayingDoes) {
   const std::string path = write(handMadeMeeting());
   Opened o(path, zem);
   ASSERT_TRUE(o.player->seekTo(480));
@@ -350,7 +351,7 @@ TEST_F(ReplayTimeline, AJumpAcrossTheSessionChangeResetsTheOrderAsPlayingDoes) {
   EXPECT_EQ(o.player->raceOrder.standings[9].laps, 1u);
 }
 
-TEST_F(ReplayTimeline, AReplayWithoutFramesOrWithoutAFrameStreamHasNothingToJumpTo) {
+TEST_F(ReplayTimelineTest, AReplayWithoutFramesOrWithoutAFrameStreamHasNothingToJumpTo) {
   auto empty = ReplayBytes::standard({{"Ada", "Lind", 4, 3}});
   empty.frameStream();
   Opened framesless(write(empty, "empty.rpy"), zem);
@@ -371,7 +372,7 @@ TEST_F(ReplayTimeline, AReplayWithoutFramesOrWithoutAFrameStreamHasNothingToJump
 // Damaged and cut copies of the hand-made meeting: the timeline counts what playing would play,
 // and every jump, anywhere, shows what playing there shows (the sanitizer build also checks that
 // no jump reads outside its buffers).
-TEST_F(ReplayTimeline, DamagedAndCutFilesJumpExactlyAndStayInBounds) {
+TEST_F(ReplayTimelineTest, DamagedAndCutFilesJumpExactlyAndStayInBounds) {
   const ReplayBytes good = handMadeMeeting();
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   auto next = [&seed]() {
@@ -390,6 +391,11 @@ TEST_F(ReplayTimeline, DamagedAndCutFilesJumpExactlyAndStayInBounds) {
     const std::string path = write(damaged, "damaged.rpy");
     Opened jumping(path, zem);
     const uint32_t length = jumping.player->timelineLength();
+    // The first point is kept whatever the file; every later one only where the file has 16 times
+    // its size in bytes since the one before.
+    EXPECT_LE(jumping.player->timelineMemory(),
+              damaged.size() / ReplayTimeline::kFileBytesPerKeptByte + sizeof(TimelinePoint) + 32 * 8 +
+                  ReplayTimeline::kMaxMarks * sizeof(uint32_t));
     for (int j = 0; j < 3; ++j) {
       const uint32_t target = static_cast<uint32_t>(next() % (length + 20));
       if (!jumping.player->seekTo(target)) break;
@@ -413,6 +419,30 @@ TEST_F(ReplayTimeline, DamagedAndCutFilesJumpExactlyAndStayInBounds) {
     }
   }
   EXPECT_GT(jumped, 60);
+}
+
+// The file shrinks on disk after loading: jumps then meet its new end like playing would, and never
+// read past what is there.
+TEST_F(ReplayTimelineTest, AFileCutAfterLoadingEndsJumpsQuietly) {
+  const ReplayBytes meeting = handMadeMeeting();
+  const std::string path = write(meeting);
+  Opened o(path, zem);
+  ASSERT_EQ(o.player->timelineLength(), 1000u);
+  std::filesystem::resize_file(path, meeting.size() / 2);
+  for (uint32_t target : {1000u, 900u, 100u, 0u, 700u}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(o.player->seekTo(target));
+    EXPECT_LE(o.player->playbackPosition, target);
+    if (o.player->playbackPosition < target) {
+      for (const auto& d : o.player->drivers) {
+        if (d) {
+          EXPECT_EQ(d->seen, 0u);
+        }
+      }
+    }
+  }
+  o.clock.advance(1000);
+  EXPECT_TRUE(o.player->stepPlayback());
 }
 
 }  // namespace
