@@ -219,12 +219,13 @@ void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint
       target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
   }
   if (session != kind) {
-    if (replaying_ == Replaying::Timeline && session != kNoSession) timeline_.addMark(playbackPosition);
+    if (replaying_ == Replaying::Timeline && clockRead_) timeline_.addMark(playbackPosition);
     raceOrder.resetOrder(kind != 0 ? 1 : 0);
     nextCrossingMs_ = 0;
     sessionTimeMs_ = 0;
   }
   session = kind;
+  clockRead_ = true;
   const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
   if (timeMs > sessionTimeMs_) sessionTimeMs_ = timeMs;
   // advanceTo consumes nothing before the earliest pending crossing; skipping those calls keeps a

@@ -66,6 +66,8 @@ void ReplayPlayer::addTimelinePoint() {
   point.position = playbackPosition;
   point.sessionTimeMs = sessionTimeMs_;
   point.session = session;
+  point.mode = raceOrder.mode;
+  point.clockRead = clockRead_;
   std::memcpy(point.order, raceOrder.order, sizeof point.order);
   size_t size = keptPositionBytes();
   for (uint16_t type = 0; type < rpy::kStoredRecordTypes; ++type) {
@@ -100,11 +102,13 @@ void ReplayPlayer::restorePoint(size_t index) {
   session = point.session;
 
   // The standings follow from the crossing tables and the session time alone; the order also
-  // depends on how earlier sorts left tied cars, so it is taken as kept.
-  raceOrder.resetOrder(session != kNoSession && session != 0 ? 1 : 0);
-  if (session != kNoSession) raceOrder.advanceTo(point.sessionTimeMs, drivers);
+  // depends on how earlier sorts left tied cars, so it is taken as kept. (A session kind of 255
+  // reads like "no session yet", so whether a clock was read is kept on its own.)
+  raceOrder.resetOrder(point.mode);
+  if (point.clockRead) raceOrder.advanceTo(point.sessionTimeMs, drivers);
   std::memcpy(raceOrder.order, point.order, sizeof raceOrder.order);
   sessionTimeMs_ = point.sessionTimeMs;
+  clockRead_ = point.clockRead;
   nextCrossingMs_ = 0;
 
   ByteReader kept(timeline_.kept(index), timeline_.keptSize(index));

@@ -150,6 +150,7 @@ class ReplayPlayer {
   // Highest session time (ms) read since the race order was last reset: the time up to which its
   // crossings are consumed.
   uint32_t sessionTimeMs_ = 0;
+  bool clockRead_ = false;  // a session clock record has been read
   // Per kept type, the longest payload head (at most kStoredPayloadSize) read since the last
   // timeline point.
   uint16_t keptLength_[rpy::kStoredRecordTypes] = {};

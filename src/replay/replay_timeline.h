@@ -15,6 +15,8 @@ struct TimelinePoint {
   uint32_t sessionTimeMs = 0;  // highest session time read since the race order was last reset
   uint16_t keptTypes = 0;   // bit t: the head of the type-t payload is kept here
   uint8_t session = 0;
+  uint8_t mode = 0;         // of the race order
+  bool clockRead = false;   // a session clock record came before: the order was advanced
   uint8_t order[32] = {};
 };
 

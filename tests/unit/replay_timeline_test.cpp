@@ -421,6 +421,88 @@ TEST_F(ReplayTimelineTest, DamagedAndCutFilesJumpExactlyAndStayInBounds) {
   EXPECT_GT(jumped, 60);
 }
 
+// Session kinds other than 0 and 1 order as a race, and 255 is also what `session` holds before
+// any clock record: a clock of kind 255 first advances the training order without a reset, and
+// after a race it resets to race order. Jumps must land on the same order as playing.
+TEST_F(ReplayTimelineTest, UnusualSessionKindsJumpExactly) {
+  auto bytes = ReplayBytes::standard({{"Ada", "Lind", 4, 3}, {"Bo", "Kern", 6, 7}});
+  bytes.lapBlock().crossings(3, {1000, 5000, 9000}).crossings(7, {2000, 5500});
+  bytes.lapBlock().crossings(3, {500, 4000, 8000}).crossings(7, {600, 3000, 7500});
+  bytes.frameStream();
+  const uint8_t kinds[] = {255, 1, 255, 2, 0, 255};
+  // The last 100 frames of each session carry no clock: a jump there plays no clock record after
+  // the point it starts from, so the point alone must give the order.
+  for (uint8_t kind : kinds)
+    for (uint32_t f = 0; f < 400; ++f) {
+      std::vector<Record> records = {fixture::positionList({{3, f, 0}, {7, f + 1, 0}})};
+      if (f < 300) records.push_back(fixture::sessionClock(kind, f * 100 / 36));
+      bytes.frame(records);
+    }
+  const std::string path = write(bytes);
+  Opened jumping(path, zem);
+  ASSERT_EQ(jumping.player->timelineLength(), 2400u);
+  EXPECT_EQ(jumping.player->sessionMarks(), (std::vector<uint32_t>{401, 801, 1201, 1601, 2001}));
+  for (uint32_t target = 2400; target >= 100; target -= 100) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(jumping.player->seekTo(target));
+    Opened playing(path, zem);
+    playing.playTo(target);
+    expectSameState(*jumping.player, *playing.player);
+    if (HasFailure()) return;
+  }
+}
+
+// Meetings made at random from everything frames may hold: clocks of any kind going back and
+// forth, crossing tables out of order with ties and invalid laps, kept payloads of every type and
+// size, cars in empty slots. Jumps anywhere show what playing there shows.
+TEST_F(ReplayTimelineTest, RandomMeetingsJumpExactly) {
+  uint64_t seed = 0xD1B54A32D192ED03ull;
+  auto next = [&seed](uint32_t below) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<uint32_t>(seed % below);
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    auto bytes = ReplayBytes::standard({{"Ada", "Lind", 4, 3}, {"Bo", "Kern", 6, 7}, {"Cy", "Moe", 2, 9}}, "ring",
+                                       "cars67", static_cast<uint8_t>(next(2) ? 7 : 9));
+    for (int block = 0; block < 2; ++block) {
+      bytes.lapBlock();
+      for (uint32_t slot : {3u, 7u, 9u}) {
+        std::vector<uint32_t> table;
+        for (uint32_t i = 0, n = next(12); i < n; ++i)
+          table.push_back((next(4) * 1000 + next(3) * 500) | (next(5) == 0 ? kCrossingInvalidLap : 0));
+        bytes.crossings(slot, table);
+      }
+    }
+    bytes.frameStream();
+    const uint8_t kinds[] = {0, 1, 2, 255};
+    uint8_t kind = kinds[next(4)];
+    for (uint32_t f = 0; f < 1500; ++f) {
+      std::vector<Record> records;
+      if (next(200) == 0) kind = kinds[next(4)];
+      if (next(4) != 0) records.push_back(fixture::sessionClock(kind, next(600)));
+      if (next(3) != 0) records.push_back(fixture::positionList({{next(32), next(5000), 0}, {7, f, -3}, {3, f, 2}}));
+      if (next(2) != 0) records.push_back(fixture::singleCar(f, static_cast<int16_t>(next(2000))));
+      if (next(30) == 0) records.push_back(Record{static_cast<uint16_t>(next(20)), Bytes(4 * (1 + next(300)), static_cast<uint8_t>(f)), 0});
+      bytes.frame(records);
+    }
+    const std::string path = write(bytes);
+    Opened jumping(path, zem);
+    ASSERT_EQ(jumping.player->timelineLength(), 1500u);
+    for (int j = 0; j < 5; ++j) {
+      const uint32_t target = next(1501);
+      SCOPED_TRACE(target);
+      ASSERT_TRUE(jumping.player->seekTo(target));
+      Opened playing(path, zem);
+      playing.playTo(target);
+      expectSameState(*jumping.player, *playing.player);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // The file shrinks on disk after loading: jumps then meet its new end like playing would, and never
 // read past what is there.
 TEST_F(ReplayTimelineTest, AFileCutAfterLoadingEndsJumpsQuietly) {
