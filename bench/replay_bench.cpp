@@ -3,15 +3,20 @@
 //   - opening the replay up to its first frame (chunks, drivers, crossing tables, track);
 //   - "next Session" through the whole training: one tick that reads every training frame;
 //   - for comparison, reading the same bytes from the page cache with plain fread;
-//   - an idle tick and a repaint of the map with 20 cars.
+//   - an idle tick and a repaint of the map with 20 cars;
+//   - the timeline: what building it costs at load (the same file cut after its first frame opens
+//     without it), a jump to any moment, and its memory against the file's size.
 // The tools are found next to this program's build folder (../tools) or in KERVIO_TOOLS_DIR.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +30,7 @@ namespace {
 
 struct Meeting {
   std::filesystem::path folder;
-  std::string zem, replay;
+  std::string zem, replay, head;  // head: the replay up to its first frame, without frames
   uint64_t trainingBytes = 0;  // from the file start to the end of the first race frame
   bool ok = false;
 
@@ -45,6 +50,16 @@ struct Meeting {
     const std::string write = tools + "/zemreplay --zem '" + zem + "' --track demo --out '" + replay +
                               "' --training 3600 --race 60 --drivers 20 >/dev/null";
     ok = std::system(install.c_str()) == 0 && std::system(write.c_str()) == 0;
+    if (ok) {
+      NullHost host;
+      SteadyClock clock;
+      const uint64_t firstFrame = ReplayPlayer(replay.c_str(), zem.c_str(), host, clock).filePosition();
+      std::ifstream in(replay, std::ios::binary);
+      std::vector<char> bytes(static_cast<size_t>(firstFrame));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      head = (folder / "head.rpy").string();
+      std::ofstream(head, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     if (!ok) std::fprintf(stderr, "replay_bench: could not write the meeting with the tools in %s\n", tools.c_str());
   }
   ~Meeting() {
@@ -83,7 +98,66 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(player.drivers[0].get());
   }
 }
-BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same replay without its frames: opening it costs what opening cost before the timeline.
+void BM_OpenWithoutFrames(benchmark::State& state) {
+  Meeting& m = meeting();
+  if (!m.ok) return state.SkipWithError("no meeting");
+  NullHost host;
+  SteadyClock clock;
+  for (auto _ : state) {
+    ReplayPlayer player(m.head.c_str(), m.zem.c_str(), host, clock);
+    if (!player.track) return state.SkipWithError("replay not usable");
+    benchmark::DoNotOptimize(player.timelineLength());
+  }
+}
+BENCHMARK(BM_OpenWithoutFrames)->Unit(benchmark::kMillisecond);
+
+// The timeline's size against the file's; reported once.
+void BM_TimelineMemory(benchmark::State& state) {
+  Meeting& m = meeting();
+  if (!m.ok) return state.SkipWithError("no meeting");
+  NullHost host;
+  SteadyClock clock;
+  ReplayPlayer player(m.replay.c_str(), m.zem.c_str(), host, clock);
+  const double fileBytes = static_cast<double>(std::filesystem::file_size(m.replay));
+  for (auto _ : state) benchmark::DoNotOptimize(player.timelineMemory());
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["timeline_KB"] = static_cast<double>(player.timelineMemory()) / 1e3;
+  state.counters["percent_of_file"] = 100.0 * static_cast<double>(player.timelineMemory()) / fileBytes;
+  state.counters["frames"] = player.timelineLength();
+}
+BENCHMARK(BM_TimelineMemory)->Iterations(1);
+
+// Jumps in the hour: to pseudo-random moments anywhere (arg 0), and to moments 359 frames after a
+// timeline point (arg 1), which play the most frames after restoring the point.
+void BM_JumpInOneHour(benchmark::State& state) {
+  Meeting& m = meeting();
+  if (!m.ok) return state.SkipWithError("no meeting");
+  NullHost host;
+  FakeClock clock(5000);
+  ReplayPlayer player(m.replay.c_str(), m.zem.c_str(), host, clock);
+  if (!player.track) return state.SkipWithError("replay not usable");
+  const uint32_t length = player.timelineLength();
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  uint32_t worst = 359;
+  for (auto _ : state) {
+    uint32_t target;
+    if (state.range(0) == 0) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      target = static_cast<uint32_t>(seed % (length + 1));
+    } else {
+      target = worst;
+      worst = worst + 360 * 97 <= length ? worst + 360 * 97 : 359 + (worst + 360 * 97) % 360;
+    }
+    player.seekTo(target);
+    benchmark::DoNotOptimize(player.playbackPosition);
+  }
+}
+BENCHMARK(BM_JumpInOneHour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NextSessionThroughOneHourTraining(benchmark::State& state) {
   Meeting& m = meeting();

@@ -9,7 +9,6 @@ namespace fuzz {
 
 namespace {
 constexpr int kTicks = 48;
-constexpr int kNextSession = -1;
 }  // namespace
 
 void playReplayFile(const std::string& path, uint32_t msPerTick) {
@@ -23,11 +22,18 @@ void playReplayFile(const std::string& path, uint32_t msPerTick) {
 
   RecordingSurface surface;
   for (int tick = 0; tick < kTicks; ++tick) {
-    // Mostly "next Session"; now and then real time, fast play and a pause, so that the start tick
-    // is recomputed from positions the search reached and a search also starts from a pause.
+    // Mostly "next Session"; now and then real time, fast play, a pause and jumps back and to
+    // anywhere, so that the start tick is recomputed from positions the search reached, a search
+    // also starts from a pause and jumps start from every kind of state.
     switch (tick % 8) {
+      case 2:
+        player.seekBySeconds(-ReplayPlayer::kLongMoveSeconds);
+        break;
       case 3:
         player.forward();
+        break;
+      case 5:
+        player.seekTo(static_cast<uint32_t>(tick) * 7919u % (player.timelineLength() + 1));
         break;
       case 6:
         player.play();
@@ -36,7 +42,7 @@ void playReplayFile(const std::string& path, uint32_t msPerTick) {
         player.pause();
         break;
       default:
-        if (player.speed != kNextSession) player.nextSession();
+        if (player.speed != ReplayPlayer::kNextSession) player.nextSession();
         break;
     }
     clock.advance(msPerTick);

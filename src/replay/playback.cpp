@@ -11,12 +11,7 @@
 
 namespace {
 
-constexpr int32_t kRealTime = 1;
-constexpr int32_t kFast = 5;
-constexpr int32_t kVeryFast = 60;
-constexpr int32_t kNextSession = -1;
 constexpr uint32_t kSearchFrames = 1000;  // how far a search for the next session looks ahead
-constexpr uint8_t kNoSession = 255;
 
 }  // namespace
 
@@ -45,10 +40,14 @@ bool ReplayPlayer::stepPlayback() {
   const uint32_t now = clock_.tickMs();
   uint64_t target = speed == kNextSession ? static_cast<uint64_t>(playbackPosition) + kSearchFrames : framesDue(now);
   if (playbackPosition >= target) return false;
-  // Every present driver starts the tick unseen. Within the tick only the frames change `seen`:
-  // a frame collects the slots it mentions, and afterwards only the cars that it adds to or
-  // drops from the previous frame's set change, so each frame ends with `seen` set exactly for the
-  // cars it mentions.
+  playFrames(now, target);
+  return true;
+}
+
+void ReplayPlayer::playFrames(uint32_t now, uint64_t& target) {
+  // Every present driver starts unseen. From there only the frames change `seen`: a frame collects
+  // the slots it mentions, and afterwards only the cars that it adds to or drops from the previous
+  // frame's set change, so each frame ends with `seen` set exactly for the cars it mentions.
   for (auto& driver : drivers)
     if (driver) driver->seen = 0;
   seenSlots_ = 0;
@@ -62,15 +61,11 @@ bool ReplayPlayer::stepPlayback() {
     seenSlots_ = frameSeen_;
   } while (more && playbackPosition < target);
   storePendingRecords();
-  return true;
 }
 
 bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
   const uint8_t* header = frameBytes(rpy::kFrameHeaderSize);
-  if (!header) {
-    file_.consume(file_.buffered());  // the few bytes left are no frame
-    return false;
-  }
+  if (!header) return endOfFrames();  // the few bytes left are no frame
   const uint16_t length = loadLe16(header);
   uint16_t offset = rpy::kFrameHeaderSize;
   // Nearly every frame sits whole in the buffer and holds only whole records of known sizes: those
@@ -93,10 +88,7 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
   file_.consume(offset);
   while (offset < length) {
     const uint8_t* record = frameBytes(rpy::kRecordHeaderSize);
-    if (!record) {
-      file_.consume(file_.buffered());
-      return false;
-    }
+    if (!record) return endOfFrames();
     const uint16_t type = loadLe16(record);
     const uint16_t recordLength = loadLe16(record + 2);
     const uint32_t size = rpy::recordPayloadSize(recordLength);
@@ -116,17 +108,21 @@ bool ReplayPlayer::playFrame(uint32_t now, uint64_t& target) {
       if (!file_.skip(size)) return false;
     } else {
       record = frameBytes(rpy::kRecordHeaderSize + size);
-      if (!record) {
-        // A payload that is not all there is not read at all.
-        file_.consume(rpy::kRecordHeaderSize);
-        return false;
-      }
+      // A payload that is not all there is not read at all, and what there is of it is no frame.
+      if (!record) return endOfFrames();
       file_.consume(rpy::kRecordHeaderSize + size);
       handleRecord(type, record + rpy::kRecordHeaderSize, size, now, target);
     }
     offset = static_cast<uint16_t>(offset + rpy::kRecordHeaderSize + size);
   }
   return true;
+}
+
+bool ReplayPlayer::endOfFrames() {
+  // Whatever follows a cut header or record is part of it; no later read may take it for a frame.
+  // The bytes still pointed at by kept payloads stay in the buffer: moving to its end moves nothing.
+  file_.seek(file_.size());
+  return false;
 }
 
 inline const uint8_t* ReplayPlayer::frameBytes(size_t n) {
@@ -151,6 +147,8 @@ inline void ReplayPlayer::handleRecord(uint16_t type, const uint8_t* payload, ui
       break;
   }
   if (type < rpy::kStoredRecordTypes) {
+    const uint16_t head = static_cast<uint16_t>(size < rpy::kStoredPayloadSize ? size : rpy::kStoredPayloadSize);
+    if (head > keptLength_[type]) keptLength_[type] = head;
     // A later payload of the same type in this tick hides the earlier one, which then need not be
     // copied at all; only where it is shorter does the earlier one's tail stay, so that one is
     // stored first.
@@ -210,22 +208,28 @@ void ReplayPlayer::placeListedCars(const uint8_t* payload, uint32_t size) {
 void ReplayPlayer::handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target) {
   const uint32_t clock = loadLe32(payload);
   const auto kind = static_cast<uint8_t>(rpy::sessionKind(clock));
-  if (speed != kRealTime && session != kNoSession && session != kind) {
-    // A new session begins: fast play and the search end here, real time goes on from this frame.
-    speed = kRealTime;
-    startTick = startTickFor(now, rpy::kFramesPerSecond);
-    target = playbackPosition;
+  if (replaying_ == Replaying::No) {
+    if (speed != kRealTime && session != kNoSession && session != kind) {
+      // A new session begins: fast play and the search end here, real time goes on from this frame.
+      speed = kRealTime;
+      startTick = startTickFor(now, rpy::kFramesPerSecond);
+      target = playbackPosition;
+    }
+    if (speed == kNextSession && session == kind && session != kNoSession)
+      target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
   }
-  if (speed == kNextSession && session == kind && session != kNoSession)
-    target = static_cast<uint64_t>(playbackPosition) + kSearchFrames;
   if (session != kind) {
+    if (replaying_ == Replaying::Timeline && clockRead_) timeline_.addMark(playbackPosition);
     raceOrder.resetOrder(kind != 0 ? 1 : 0);
     nextCrossingMs_ = 0;
+    sessionTimeMs_ = 0;
   }
   session = kind;
+  clockRead_ = true;
+  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
+  if (timeMs > sessionTimeMs_) sessionTimeMs_ = timeMs;
   // advanceTo consumes nothing before the earliest pending crossing; skipping those calls keeps a
   // long session's clock records cheap.
-  const uint32_t timeMs = rpy::sessionHundredths(clock) * 10;
   if (timeMs >= nextCrossingMs_) {
     raceOrder.advanceTo(timeMs, drivers);
     nextCrossingMs_ = earliestPendingCrossing();

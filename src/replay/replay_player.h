@@ -5,17 +5,45 @@
 #include <memory>
 
 #include "platform/file_reader.h"
+#include "platform/host.h"
 #include "race/driver.h"
 #include "race/race_order.h"
 #include "replay/replay_format.h"
+#include "replay/replay_timeline.h"
 #include "track/track.h"
 
 class Clock;
-class Host;
 class Surface;
 
 class ReplayPlayer {
+  // Passes the race order's repaint requests on to the shell, except while the timeline is built at
+  // load. Declared first: the race order is made with it.
+  class StandingsGate final : public Host {
+   public:
+    explicit StandingsGate(Host& host) : host_(host) {}
+    void enableCommand(int commandId, bool enabled) override { host_.enableCommand(commandId, enabled); }
+    void invalidateStandings() override {
+      if (open) host_.invalidateStandings();
+    }
+    void invalidateChat() override { host_.invalidateChat(); }
+    void showMessage(const char* text) override { host_.showMessage(text); }
+    void setWindowTitles(const char* name) override { host_.setWindowTitles(name); }
+    bool open = true;
+
+   private:
+    Host& host_;
+  };
+  StandingsGate standingsGate_;
+
  public:
+  // `speed`: real time, fast, very fast, and the search for the next session.
+  static constexpr int32_t kRealTime = 1;
+  static constexpr int32_t kFast = 5;
+  static constexpr int32_t kVeryFast = 60;
+  static constexpr int32_t kNextSession = -1;
+  // `session` before the first session clock record.
+  static constexpr uint8_t kNoSession = 255;
+
   // Reads the replay up to its first frame and looks its track up under zemFolder. Always yields an
   // object; `track` is null when the replay cannot be used (the caller then deletes it).
   ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock);
@@ -38,15 +66,32 @@ class ReplayPlayer {
   void forward();
   void nextSession();
 
+  // The timeline: positions are frames consumed, 0 (as loaded) to timelineLength() (the last
+  // frame), over all sessions. A jump shows exactly what playing from the start to its position
+  // would show, and keeps the playback state: paused stays paused, the speed stays. Jumps beyond
+  // either end stop there. Each answers false only where there is no frame stream.
+  static constexpr int32_t kShortMoveSeconds = 10;  // Left and Right
+  static constexpr int32_t kLongMoveSeconds = 60;   // Page Up and Page Down
+  uint32_t timelineLength() const { return timeline_.frames(); }
+  uint32_t timelinePosition() const;
+  // Positions at which a new session begins (its first frame).
+  const std::vector<uint32_t>& sessionMarks() const { return timeline_.marks(); }
+  bool seekTo(uint32_t position);
+  bool seekBySeconds(int32_t seconds);
+  bool seekToStart() { return seekTo(0); }
+  bool seekToEnd() { return seekTo(timelineLength()); }
+  // Heap bytes of the timeline (benchmarks report them).
+  size_t timelineMemory() const { return timeline_.memoryBytes(); }
+
   RaceOrder raceOrder;
   std::unique_ptr<Track> track;
   DriverSlots drivers;
-  uint8_t replayHeader[76] = {};
-  uint8_t replaySetup[184] = {};
-  uint8_t session = 255;
+  uint8_t replayHeader[rpy::kReplayHeaderSize] = {};
+  uint8_t replaySetup[rpy::kSetupSize] = {};
+  uint8_t session = kNoSession;
   uint32_t playbackPosition = 0;
   uint32_t startTick = 0;
-  int32_t speed = 1;
+  int32_t speed = kRealTime;
   uint8_t latestRecord[rpy::kStoredRecordTypes][rpy::kStoredPayloadSize] = {};
 
  private:
@@ -64,15 +109,27 @@ class ReplayPlayer {
   // Playback: one frame, then one record of it, parsed straight from the reader's buffer.
   // `target` may be moved by a session clock record.
   bool playFrame(uint32_t now, uint64_t& target);
+  // Plays frames from the current one until `target` or the end of the file, leaving `seen` set
+  // for the cars of the last frame played.
+  void playFrames(uint32_t now, uint64_t& target);
   void handleRecord(uint16_t type, const uint8_t* payload, uint32_t size, uint32_t now, uint64_t& target);
   void placeSingleCar(const uint8_t* payload, uint32_t size);
   void placeListedCars(const uint8_t* payload, uint32_t size);
   void handleSessionClock(const uint8_t* payload, uint32_t now, uint64_t& target);
+  // Moves to the end of the file when the stream ends inside a frame; answers false.
+  bool endOfFrames();
   // The next n bytes of the frame stream in the reader's buffer (null at the end of the file).
   const uint8_t* frameBytes(size_t n);
   // Copies the payloads waiting in the reader's buffer into latestRecord.
   void storePendingRecords();
   void storePendingRecord(PendingRecord& pending, uint16_t type);
+  // The timeline (playback_timeline.cpp): the pass at load, its points, and their restoring.
+  void buildTimeline();
+  bool timelinePointDue() const;
+  void addTimelinePoint();
+  size_t keptPositionBytes() const;
+  void restorePoint(size_t index);
+  void restoreKeptPayloads(size_t index);
   // Sets `seen` of the drivers in the slots of `slots` (bit i: slot i).
   void setSeen(uint32_t slots, uint32_t seen);
   uint64_t framesDue(uint32_t now) const;
@@ -81,9 +138,22 @@ class ReplayPlayer {
   // The tick at which frame 0 would have played at `framesPerSecond` for the current position.
   uint32_t startTickFor(uint32_t now, uint32_t framesPerSecond) const;
 
+  // Playing as the user sees it, or replaying frames to rebuild the state at a position (a jump or
+  // the timeline pass): then a session clock record changes neither the speed nor the frames due.
+  enum class Replaying : uint8_t { No, Jump, Timeline };
+
   Host& host_;
   Clock& clock_;
   FileReader file_;
+  ReplayTimeline timeline_;
+  Replaying replaying_ = Replaying::No;
+  // Highest session time (ms) read since the race order was last reset: the time up to which its
+  // crossings are consumed.
+  uint32_t sessionTimeMs_ = 0;
+  bool clockRead_ = false;  // a session clock record has been read
+  // Per kept type, the longest payload head (at most kStoredPayloadSize) read since the last
+  // timeline point.
+  uint16_t keptLength_[rpy::kStoredRecordTypes] = {};
   // Session time (ms) from which advanceTo has something to consume; 0 after a reset. The player
   // is the only one that advances or resets its race order.
   uint32_t nextCrossingMs_ = 0;

@@ -9,6 +9,8 @@
 
 namespace {
 
+static_assert(rpy::kDriverChunkSize == rpy::kChunkHeaderSize + DriverEntry::kSize);
+
 constexpr int kReplayCommands[] = {cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession};
 
 struct ChunkHeader {
@@ -42,19 +44,19 @@ void copyField16(char (&out)[rpy::kNameFieldSize + 1], const uint8_t* field) {
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock)
-    : raceOrder(&host), host_(host), clock_(clock) {
+    : standingsGate_(host), raceOrder(&standingsGate_), host_(host), clock_(clock) {
   if (!readUpToFrames(path)) return;
 
   char trackName[rpy::kNameFieldSize + 1];
   copyField16(trackName, replaySetup + rpy::kTrackNameOffset);
   track = Track::load(zemFolder ? zemFolder : "", trackName);
   if (track && !track->available()) track.reset();
+  buildTimeline();  // leaves everything as it was at the first frame
 
-  startTick = clock_.tickMs();
-  if (startTick == 0) startTick = 0xFFFFFFFFu;  // 0 would mean paused
   playbackPosition = 0;
-  speed = 1;
-  session = 255;
+  startTick = startTickFor(clock_.tickMs(), rpy::kFramesPerSecond);
+  speed = kRealTime;
+  session = kNoSession;
   std::memset(latestRecord, 0, sizeof latestRecord);
 
   // Enabled even without a track: the caller deletes the object then, which greys them again.

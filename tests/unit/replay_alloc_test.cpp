@@ -88,10 +88,18 @@ TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
   clock.advance(1000);
   EXPECT_TRUE(player.stepPlayback());
   player.drawReplayOverlay(surface);
-  EXPECT_EQ(allocations.load() - before, 0);
-  EXPECT_GT(player.playbackPosition, 180u);
-  EXPECT_GT(surface.calls, 10);
   EXPECT_EQ(player.raceOrder.standings[3].laps, 3u);
+  const uint32_t played = player.playbackPosition;
+  // Jumps come from keys and the slider, between ticks, and keep off the heap as well.
+  EXPECT_TRUE(player.seekTo(390));
+  EXPECT_TRUE(player.seekBySeconds(-10));
+  EXPECT_TRUE(player.seekToEnd());
+  player.drawReplayOverlay(surface);
+  EXPECT_TRUE(player.seekToStart());
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(played, 180u);
+  EXPECT_GT(surface.calls, 10);
+  EXPECT_EQ(player.playbackPosition, 0u);
 }
 
 }  // namespace

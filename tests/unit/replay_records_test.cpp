@@ -190,6 +190,36 @@ TEST(ReplayRecords, AFileEndingInsideARecordEndsPlaybackQuietly) {
   }
 }
 
+// The file ends inside a record's payload, and the bytes that are there form a frame of their own:
+// a race clock at 01:30 and a position for car 7. Read as a frame, they would switch the session,
+// the race order and the clock line. Nothing after a cut record may be read as a frame.
+class CutRecord : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(CutRecord, TheBytesLeftAreNeverReadAsAFrame) {
+  ReplayBytes phantom;
+  phantom.frame({fixture::sessionClock(1, 9000), fixture::positionList({{7, 99, 5}})});
+  const uint16_t claimed = 400;  // the payload the record header promises; fewer bytes follow
+  ASSERT_LT(phantom.size(), claimed);
+  auto bytes = withDrivers();
+  bytes.frameStream().frame({fixture::positionList({{3, 1, 0}})});
+  bytes.rawFrame(static_cast<uint16_t>(8 + 4 + claimed), concat({recordBytes(GetParam(), 4 + claimed, 0), phantom.bytes}));
+  Rig rig(bytes);
+  ASSERT_TRUE(rig.step());
+  for (int tick = 0; tick < 4; ++tick) EXPECT_TRUE(rig.step());
+  EXPECT_EQ(rig.player->playbackPosition, 5u);
+  EXPECT_EQ(rig.player->session, 255);
+  EXPECT_EQ(loadLe32(rig.player->latestRecord[rpy::kSessionClock]), 0u);
+  EXPECT_EQ(rig.player->raceOrder.mode, 0);
+  EXPECT_EQ(rig.player->drivers[7]->trackPos, 0u);
+  EXPECT_EQ(rig.player->drivers[7]->seen, 0u);
+  RecordingSurface surface;
+  rig.player->drawReplayOverlay(surface);
+  for (const auto& call : surface.calls) EXPECT_NE(call.kind, SurfaceCall::Text) << call.text;
+}
+
+// A kept type, the car list, the session clock and a type that is skipped.
+INSTANTIATE_TEST_SUITE_P(Records, CutRecord, ::testing::Values(uint16_t{5}, uint16_t{3}, uint16_t{13}, uint16_t{40}));
+
 TEST(ReplayRecords, StoredPayloadsKeepTheirFirst1000Bytes) {
   auto bytes = withDrivers();
   Bytes body = recordBytes(5, 4 + 1200, 1200);
