@@ -32,11 +32,13 @@ const char* outcomeMessage(SessionStatus status) {
 bool LiveSession::liveTick() {
   LiveInbox& in = link_->inbox;
 
-  // 1. The connection's outcome, once the receive thread has ended.
-  const SessionStatus status = in.currentStatus();
-  if (const char* message = outcomeMessage(status); message && receiveThreadEnded()) {
-    in.setStatus(SessionStatus::Reported);
-    env_.host.showMessage(message);
+  // 1. The connection's outcome, once the receive thread has ended. The status is read after the
+  // end was seen, so that it is the thread's last word.
+  if (receiveThreadEnded()) {
+    if (const char* message = outcomeMessage(in.currentStatus())) {
+      in.setStatus(SessionStatus::Reported);
+      env_.host.showMessage(message);
+    }
   }
 
   // 2. At most one chat text.
