@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings_input.h"
+#include "support/live_frames.h"
 #include "support/replay_fixture.h"
 #include "support/zem_writer.h"
 
@@ -137,6 +138,27 @@ std::vector<Seed> settingsSeeds() {
   };
 }
 
+// Live streams: a leading chunk-size byte, then frames of every message type, with noise between.
+std::vector<Seed> liveStreamSeeds() {
+  using live::operator+;
+  Bytes drivers, timing;
+  for (uint8_t slot = 0; slot < 32; slot += 3) {
+    drivers = drivers + live::driverItem("First", "Driver" + std::to_string(slot), slot % 7, slot, slot);
+    timing = timing + live::timingRecord(slot, 2, 61000 + slot, 60000);
+  }
+  const Bytes motion = Bytes{30, 0, 0, 0, 3, 0, 0, 0} + Bytes{0x80, 0, 0, 1, 0x80, 0, 0, 2} + Bytes{1, 2, 3, 4} +
+                       Bytes{255, 255} + Bytes{0x7F, 0xFF, 0x40, 0x7F};
+  const Bytes healthy = Bytes{7} + live::frame(6, live::text("Fuzz Server")) +
+                        live::frame(5, live::text("ring") + live::text("CARS67")) + live::frame(4, drivers) +
+                        live::frame(7, timing) + live::frame(3, live::text("hello")) + live::text("noise", false) +
+                        live::frame(2, motion) + live::frame(5, live::text("oval") + live::text("lite65")) +
+                        live::frame(0, {0});
+  const Bytes refused = Bytes{1} + live::frame(0, {1});
+  const Bytes missing = Bytes{200} + live::frame(5, live::text("abcdefghijklmnop", false) + live::text("full65")) +
+                        live::frame(3, Bytes(252, 'c')) + live::frame(3, Bytes(256, 'd'));
+  return {{"healthy", healthy}, {"refused", refused}, {"missing_track", missing}};
+}
+
 // Damaged copies: cut at several points, single and multiple byte flips at fixed pseudo-random
 // places, and 16- and 32-bit maximum and sign-bit values written over fields spread across the file.
 std::vector<Seed> damaged(const Seed& seed) {
@@ -213,7 +235,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path root(argv[1]);
   const bool ok = writeSet(root / "track_file", trackFileSeeds()) && writeSet(root / "archive", archiveSeeds()) &&
                   writeSet(root / "track_ini", trackIniSeeds()) && writeSet(root / "replay", replaySeeds()) &&
-                  writeSet(root / "settings", settingsSeeds());
+                  writeSet(root / "settings", settingsSeeds()) && writeSet(root / "live_stream", liveStreamSeeds());
   if (!ok) {
     std::fprintf(stderr, "make_corpus: cannot write under %s\n", argv[1]);
     return 1;

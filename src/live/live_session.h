@@ -82,6 +82,7 @@ class LiveSession {
   std::shared_ptr<LiveLink> link_;
   std::thread thread_;
   bool libraryStarted_ = false;
+  bool trackFailed_ = false;  // a track could not be loaded and the connection was ended
 
   char serverName_[100] = {};
   char trackName_[17] = {};

@@ -88,6 +88,7 @@ bool LiveSession::takeDriverEntries() {
 void LiveSession::takeRaceSetup() {
   PendingSetup setup;
   if (!link_->inbox.setup.take(setup)) return;
+  if (trackFailed_) return;  // the connection is closing; frames still in flight change nothing
   if (std::strncmp(setup.trackName, trackName_, sizeof trackName_) == 0) return;
   std::memcpy(trackName_, setup.trackName, sizeof trackName_);
   for (size_t i = 0; i < sizeof carSet_; ++i)
@@ -107,6 +108,7 @@ void LiveSession::loadTrack() {
     env_.host.invalidateMapArea(true);
     return;
   }
+  trackFailed_ = true;
   link_->inbox.setStatus(SessionStatus::Reported);
   link_->endConnection();
   track.reset();

@@ -147,6 +147,12 @@ TEST_F(LiveTick, ATrackThatIsNotInstalledIsReportedOnce) {
   EXPECT_EQ(session->status(), SessionStatus::Reported);
   for (int i = 0; i < 3; ++i) session->liveTick();
   EXPECT_EQ(host.messages.size(), 1u);
+  // A setup that was still on its way when the connection was ended changes nothing.
+  send(5, live::text("elsewhere") + live::text("cars67"));
+  send(5, live::text("ring") + live::text("cars67"));
+  session->liveTick();
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_FALSE(session->track);
   RecordingSurface surface;
   session->drawLiveOverlay(surface);
   EXPECT_TRUE(texts(surface).empty()) << "no title line once an outcome was reported";
