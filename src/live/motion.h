@@ -23,7 +23,7 @@ struct MotionSnapshot {
   CarMotion cars[kSlots] = {};
 };
 
-// Ring of snapshots between the receive thread (push) and the live tick (front, pop). Each side
+// Ring of snapshots between the receive thread (push) and the live tick (peek, pop). Each side
 // owns its index; the count is the only shared field and moves by atomic increment and decrement.
 class MotionQueue {
  public:
@@ -31,9 +31,10 @@ class MotionQueue {
 
   // Receive thread. Copies the whole snapshot in before publishing it; false (dropped) when full.
   bool push(const MotionSnapshot& snapshot);
-  // Live tick. The oldest waiting snapshot, or nullptr when none waits; stays valid until pop().
-  const MotionSnapshot* front() const;
-  // Live tick, after copying the front out: frees its slot for the receive thread.
+  // Live tick. The i-th waiting snapshot from the oldest, or nullptr when fewer wait; stays valid
+  // until it is popped.
+  const MotionSnapshot* peek(uint32_t i = 0) const;
+  // Live tick, after copying the oldest out: frees its slot for the receive thread.
   void pop();
   uint32_t waiting() const { return count_.load(std::memory_order_acquire); }
 
