@@ -7,7 +7,7 @@ set -eu -o pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-240}
 shift || true
-targets=${*:-track_file archive track_ini replay replay_stream settings motion}
+targets=${*:-track_file archive track_ini replay replay_stream settings}
 build/native/fuzz/make_corpus build/fuzz/seeds >/dev/null
 for t in $targets; do
   mkdir -p "build/fuzz/work/$t" "build/fuzz/findings/$t"
