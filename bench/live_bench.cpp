@@ -4,7 +4,7 @@
 //   - the map overlay with 32 cars seen;
 //   - framing throughput: a stream of mixed frames cut in 1460-byte receives, alone and with every
 //     frame decoded into the inbox.
-// The car-motion release runs through a stand-in that does nothing here.
+//   - the tick that shows a due motion snapshot of 32 cars.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "../tests/support/zem_writer.cpp"
 #include "live/frame_cutter.h"
 #include "live/live_session.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/recording.h"
 #include "support/live_fakes.h"
@@ -86,6 +87,30 @@ void BM_LiveTickBusy32Cars(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LiveTickBusy32Cars);
+
+// One Motion message of 32 cars per 100 ticks (about one a second), the delay at 0: most ticks show
+// a snapshot, as in a race.
+void BM_LiveTickWithMotion32Cars(benchmark::State& state) {
+  Setup s;
+  s.delay = 0;
+  Bytes codes;
+  for (int sub = 0; sub < 4; ++sub)
+    for (uint32_t slot = 0; slot < 32; ++slot) {
+      const uint32_t word = 0x80000000u | ((slot * 3) & 0x1FF) << 17 | (slot * 4000 + sub * 50);
+      for (int k = 3; k >= 0; --k) codes.push_back(static_cast<uint8_t>(word >> (8 * k)));
+    }
+  Bytes frame = live::frame(2, live::motionPayload(0, 0xFFFFFFFFu, codes));
+  int tick = 0;
+  for (auto _ : state) {
+    if (tick++ % 100 == 0) {
+      storeLe32(frame.data() + 8, s.clock.tickMs());
+      s.send(frame);
+    }
+    s.clock.advance(10);
+    benchmark::DoNotOptimize(s.session->liveTick());
+  }
+}
+BENCHMARK(BM_LiveTickWithMotion32Cars);
 
 void BM_LiveOverlay32Cars(benchmark::State& state) {
   Setup s;

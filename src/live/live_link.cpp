@@ -27,11 +27,10 @@ class DispatchingSink final : public FrameSink {
 
 }  // namespace
 
-LiveLink::LiveLink(Net& net, Clock& clock, uint32_t ip, uint16_t port, const char* password,
-                   std::unique_ptr<MotionPort> motionPort)
-    : motion(std::move(motionPort)), net_(net), clock_(clock), ip_(ip), port_(port) {
+LiveLink::LiveLink(Net& net, Clock& clock, uint32_t ip, uint16_t port, const char* password)
+    : net_(net), clock_(clock), ip_(ip), port_(port) {
   if (password) std::strncpy(password_, password, kPasswordSize - 1);
-  inbox.motion = motion.get();
+  inbox.motion = &motion;
 }
 
 void LiveLink::run() {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "live/live_messages.h"
-#include "live/live_parts.h"
+#include "live/motion.h"
 #include "platform/event.h"
 #include "platform/net.h"
 
@@ -19,7 +19,7 @@ class LiveLink {
   static constexpr uint32_t kPauseMs = 10;
   static constexpr size_t kPasswordSize = 50;
 
-  LiveLink(Net& net, Clock& clock, uint32_t ip, uint16_t port, const char* password, std::unique_ptr<MotionPort> motion);
+  LiveLink(Net& net, Clock& clock, uint32_t ip, uint16_t port, const char* password);
   LiveLink(const LiveLink&) = delete;
   LiveLink& operator=(const LiveLink&) = delete;
 
@@ -31,7 +31,7 @@ class LiveLink {
   void endConnection();
 
   LiveInbox inbox;
-  std::unique_ptr<MotionPort> motion;
+  LiveMotion motion;
   Event connectDone;
   Event ended;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "live/live_parts.h"
+#include "live/motion.h"
 #include "platform/byte_reader.h"
 
 namespace {

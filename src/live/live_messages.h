@@ -8,7 +8,7 @@
 #include "live/live_queues.h"
 #include "race/driver.h"
 
-class MotionPort;
+class LiveMotion;
 
 enum class MessageType : uint8_t { Status = 0, Motion = 2, Chat = 3, Drivers = 4, RaceSetup = 5, ServerName = 6, Timing = 7 };
 
@@ -60,7 +60,7 @@ struct LiveInbox {
   Pending<PendingSetup> setup;
   Pending<PendingName> serverName;
   std::atomic<uint8_t> status{static_cast<uint8_t>(SessionStatus::Ok)};
-  MotionPort* motion = nullptr;  // may be null: Motion messages are then ignored
+  LiveMotion* motion = nullptr;  // may be null: Motion messages are then ignored
 
   SessionStatus currentStatus() const { return static_cast<SessionStatus>(status.load(std::memory_order_acquire)); }
   void setStatus(SessionStatus s) { status.store(static_cast<uint8_t>(s), std::memory_order_release); }

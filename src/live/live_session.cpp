@@ -23,15 +23,12 @@ DriverEntry placeholderEntry(uint32_t slot) {
 
 }  // namespace
 
-LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server, std::unique_ptr<MotionPort> motion,
-                         std::unique_ptr<ChatPort> chat)
+LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
     : raceOrder(&env.host),
       env_(env),
       ip_(server.ip),
       port_(server.port),
-      chat_(chat ? std::move(chat) : std::make_unique<NoChat>()),
-      link_(std::make_shared<LiveLink>(env.net, env.clock, server.ip, server.port, server.password,
-                                       motion ? std::move(motion) : std::make_unique<NoMotion>())) {
+      link_(std::make_shared<LiveLink>(env.net, env.clock, server.ip, server.port, server.password)) {
   const auto* a = reinterpret_cast<const uint8_t*>(&ip_);
   std::snprintf(serverName_, sizeof serverName_, "%d.%d.%d.%d:%d", a[0], a[1], a[2], a[3], port_);
   for (uint32_t slot = 0; slot < kSlots; ++slot) {
@@ -72,4 +69,4 @@ bool LiveSession::receiveThreadEnded() { return thread_.joinable() && link_->end
 
 void LiveSession::drawStandings(Surface& surface) const { raceOrder.drawStandings(surface, drivers); }
 
-void LiveSession::drawChatLines(Surface& surface) const { chat_->draw(surface); }
+void LiveSession::drawChatLines(Surface& surface) const { chatLines.draw(surface); }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "live/live_link.h"
-#include "live/live_parts.h"
+#include "live/chat_lines.h"
 #include "race/driver.h"
 #include "race/race_order.h"
 #include "track/track.h"
@@ -39,10 +39,8 @@ class LiveSession {
   static constexpr uint32_t kConnectWaitMs = 6000;
   static constexpr uint32_t kTeardownWaitMs = 20000;
 
-  // Connects: returns once connected, refused, or after at most 6000 ms. `motion` and `chat` may be
-  // null (cars and chat text are then ignored).
-  LiveSession(const LiveEnvironment& env, const LiveServer& server, std::unique_ptr<MotionPort> motion = nullptr,
-              std::unique_ptr<ChatPort> chat = nullptr);
+  // Connects: returns once connected, refused, or after at most 6000 ms.
+  LiveSession(const LiveEnvironment& env, const LiveServer& server);
   virtual ~LiveSession();
   LiveSession(const LiveSession&) = delete;
   LiveSession& operator=(const LiveSession&) = delete;
@@ -63,10 +61,12 @@ class LiveSession {
   const char* carSet() const { return carSet_; }
   // What the receive thread fills: frames can be dispatched into it directly.
   LiveInbox& inbox() { return link_->inbox; }
+  const LiveMotion& motion() const { return link_->motion; }
 
   RaceOrder raceOrder;
   DriverSlots drivers;
   std::unique_ptr<Track> track;
+  ChatLines chatLines;
 
  private:
   void takeChat();
@@ -78,7 +78,6 @@ class LiveSession {
   const LiveEnvironment env_;
   const uint32_t ip_;
   const uint16_t port_;
-  std::unique_ptr<ChatPort> chat_;
   std::shared_ptr<LiveLink> link_;
   std::thread thread_;
   bool libraryStarted_ = false;

@@ -61,14 +61,14 @@ bool LiveSession::liveTick() {
 
   // 7. The car positions that have become due.
   const int32_t delay = env_.onlineDelayMs.load(std::memory_order_acquire);
-  link_->motion->release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers);
+  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers);
   return true;
 }
 
 void LiveSession::takeChat() {
   const size_t length = link_->inbox.chat.take(chatText_);
   if (length == 0) return;
-  chat_->add(reinterpret_cast<const char*>(chatText_), length);
+  chatLines.add(reinterpret_cast<const char*>(chatText_), length);
   env_.host.invalidateChat();
 }
 
@@ -94,7 +94,7 @@ void LiveSession::takeRaceSetup() {
   for (size_t i = 0; i < sizeof carSet_; ++i)
     carSet_[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(setup.carSet[i])));
   trackName_[sizeof trackName_ - 1] = carSet_[sizeof carSet_ - 1] = 0;
-  link_->motion->requestReset();
+  link_->motion.requestReset();
   for (auto& driver : drivers) finishDriver(*driver, carSet_);
   loadTrack();
 }

@@ -40,4 +40,12 @@ inline Bytes timingRecord(uint8_t flags, uint8_t laps, uint32_t a, uint32_t b) {
   return out;
 }
 
+// A Motion payload: server time, car mask, then the four sub-frames' car codes as given.
+inline Bytes motionPayload(uint32_t serverTime, uint32_t mask, const Bytes& codes) {
+  Bytes out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(serverTime >> (8 * i)));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(mask >> (8 * i)));
+  return out + codes;
+}
+
 }  // namespace live

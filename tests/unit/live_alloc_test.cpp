@@ -66,7 +66,9 @@ TEST(LiveAllocations, DecodingTicksAndRepaintsUseNoHeap) {
   }
   const std::vector<live::Bytes> frames = {live::frame(4, drivers), live::frame(7, timing),
                                            live::frame(3, live::text("a chat text")), live::frame(6, live::text("Server")),
-                                           live::frame(5, live::text("ring") + live::text("cars67")), live::frame(0, {0})};
+                                           live::frame(5, live::text("ring") + live::text("cars67")), live::frame(0, {0}),
+                                           live::frame(2, live::motionPayload(2900, 0x3, live::Bytes{0x80, 0, 0, 1, 0, 1, 0x80, 0, 0, 2, 0, 1,
+                                                                                              0x80, 0, 0, 3, 0, 1, 0x80, 0, 0, 4, 0, 1}))};
   auto dispatchAll = [&] {
     for (const auto& f : frames) dispatchFrame(session.inbox(), f.data(), static_cast<uint16_t>(f.size()), clock.tickMs());
   };

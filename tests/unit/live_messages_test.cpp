@@ -5,7 +5,7 @@
 #include <string>
 
 #include "live/live_messages.h"
-#include "live/live_parts.h"
+#include "live/motion.h"
 #include "platform/byte_reader.h"
 #include "support/live_frames.h"
 
@@ -232,26 +232,18 @@ TEST(LiveMessages, ChatRingFillLevelLimit) {
   }
 }
 
-// A motion stand-in that keeps what it was handed.
-struct RecordingMotion final : MotionPort {
-  Bytes payload;
-  uint32_t now = 0;
-  void decode(const uint8_t* p, size_t size, uint32_t at) override {
-    payload.assign(p, p + size);
-    now = at;
-  }
-  bool release(uint32_t, uint32_t, DriverSlots&) override { return false; }
-  void requestReset() override {}
-};
-
 TEST(LiveMessages, MotionPayloadGoesToTheMotionDecoder) {
   LiveInbox inbox;
-  dispatch(inbox, live::frame(2, Bytes{1, 2, 3, 4, 5}));  // no decoder: ignored
-  RecordingMotion motion;
+  // Slot 0 at an absolute position in each of the four sub-frames.
+  const Bytes codes = Bytes{0x80, 0, 0, 1, 0x80, 0, 0, 2, 0x80, 0, 0, 3, 0x80, 0, 0, 4};
+  const Bytes frame = live::frame(2, live::motionPayload(30, 1, codes));
+  dispatch(inbox, frame, 130);  // no decoder: ignored
+  LiveMotion motion;
   inbox.motion = &motion;
-  dispatch(inbox, live::frame(2, Bytes{1, 2, 3, 4, 5}), 4321);
-  EXPECT_EQ(motion.payload, (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
-  EXPECT_EQ(motion.now, 4321u);
+  dispatch(inbox, frame, 130);
+  EXPECT_EQ(motion.clockOffset(), 100);
+  EXPECT_EQ(motion.queue().waiting(), 8u);
+  EXPECT_EQ(motion.lastMotion(0).trackPos, 4u * 512);
 }
 
 }  // namespace

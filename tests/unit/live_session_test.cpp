@@ -25,8 +25,7 @@ using live::TestServer;
 class LiveSessionTest : public ::testing::Test {
  protected:
   std::unique_ptr<LiveSession> join(uint16_t port, const char* password = "") {
-    return std::make_unique<LiveSession>(env, LiveServer{live::kLoopback, port, password}, nullptr,
-                                         std::make_unique<live::RecordingChat>(chat));
+    return std::make_unique<LiveSession>(env, LiveServer{live::kLoopback, port, password});
   }
   // Ticks (with short real pauses) until `done` holds or 5 s have passed.
   bool tickUntil(LiveSession& session, const std::function<bool()>& done) {
@@ -52,7 +51,6 @@ class LiveSessionTest : public ::testing::Test {
   std::atomic<int32_t> delay{0};
   std::string zemFolder = "/nonexistent-zem";
   LiveEnvironment env{*net, clock, host, zemFolder.c_str(), delay};
-  std::vector<std::string> chat;
 };
 
 
@@ -66,7 +64,6 @@ TEST_F(LiveSessionTest, HandshakeAndAHealthyConnectionThatTheServerCloses) {
   for (const auto& c : cases) {
     RecordingHost fresh;
     host = fresh;
-    chat.clear();
     TestServer server(live::frame(6, live::text("Test Server")) + live::frame(3, live::text("hello all")) +
                           live::frame(4, live::driverItem("Jim", "Clark", 1, 3)),
                       TestServer::Then::Close);
@@ -77,8 +74,8 @@ TEST_F(LiveSessionTest, HandshakeAndAHealthyConnectionThatTheServerCloses) {
     ASSERT_TRUE(tickUntil(*session, [&] { return !host.messages.empty(); }));
     EXPECT_EQ(host.messages, std::vector<std::string>{"connection closed"});
     EXPECT_EQ(host.titles, std::vector<std::string>{"Test Server"});
-    ASSERT_EQ(chat.size(), 1u);
-    EXPECT_EQ(chat[0].substr(0, 9), "hello all");
+    ASSERT_EQ(session->chatLines.count(), 1u);
+    EXPECT_EQ(session->chatLines.line(0), "hello all");
     EXPECT_STREQ(session->drivers[3]->displayName, "J.Clark");
     tickSome(*session, 5);
     EXPECT_EQ(host.messages.size(), 1u) << "shown once";

@@ -28,13 +28,16 @@ class LiveTick : public ::testing::Test {
     uint32_t length = 0;
     std::string error;
     ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
-    session = std::make_unique<LiveSession>(env, LiveServer{0x0100007F, 12345, ""},
-                                            std::make_unique<live::RecordingMotion>(motion),
-                                            std::make_unique<live::RecordingChat>(chat));
+    session = std::make_unique<LiveSession>(env, LiveServer{0x0100007F, 12345, ""});
   }
   void send(uint8_t type, const Bytes& payload) {
     const Bytes f = live::frame(type, payload);
     dispatchFrame(session->inbox(), f.data(), static_cast<uint16_t>(f.size()), clock.tickMs());
+  }
+  std::vector<std::string> chatLines() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < session->chatLines.count(); ++i) out.emplace_back(session->chatLines.line(i));
+    return out;
   }
   std::vector<std::string> texts(const RecordingSurface& s) const {
     std::vector<std::string> out;
@@ -50,8 +53,6 @@ class LiveTick : public ::testing::Test {
   RecordingHost host;
   std::atomic<int32_t> delay{2000};
   LiveEnvironment env{net, clock, host, zemFolder.c_str(), delay};
-  live::MotionCalls motion;
-  std::vector<std::string> chat;
   std::unique_ptr<LiveSession> session;
 };
 
@@ -75,10 +76,7 @@ TEST_F(LiveTick, OneChatTextPerTick) {
   send(3, live::text("second one", false));
   send(3, live::text("third"));
   for (int i = 0; i < 5; ++i) session->liveTick();
-  ASSERT_EQ(chat.size(), 3u) << "the empty text adds nothing";
-  EXPECT_EQ(chat[0], std::string("first\0\0", 8));
-  EXPECT_EQ(chat[1], "second one" + std::string(2, '\0'));
-  EXPECT_EQ(chat[2], std::string("third\0\0", 8));
+  EXPECT_EQ(chatLines(), (std::vector<std::string>{"first", "second one", "third"})) << "the empty text adds nothing";
   EXPECT_EQ(host.chatInvalidations, 3);
 }
 
@@ -86,8 +84,9 @@ TEST_F(LiveTick, ChatTextsArrivingTogetherBecomeLinesOverSuccessiveTicks) {
   for (const char* t : {"a", "b", "c"}) send(3, live::text(t));
   for (size_t tick = 1; tick <= 3; ++tick) {
     session->liveTick();
-    EXPECT_EQ(chat.size(), tick);
+    EXPECT_EQ(session->chatLines.count(), tick);
   }
+  EXPECT_EQ(chatLines(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(LiveTick, DriversAndTimingInOneTickSortOnce) {
@@ -117,7 +116,6 @@ TEST_F(LiveTick, ANewTrackIsLoadedAndFittedAndTheCarSetLowerCased) {
   EXPECT_STREQ(session->trackName(), "ring");
   EXPECT_STREQ(session->carSet(), "lite65");
   EXPECT_STREQ(session->drivers[3]->carCode, "BT11");
-  EXPECT_EQ(motion.resets, 1);
   EXPECT_EQ(host.mapErasures, 1);
   EXPECT_TRUE(host.messages.empty());
 
@@ -127,7 +125,6 @@ TEST_F(LiveTick, ANewTrackIsLoadedAndFittedAndTheCarSetLowerCased) {
   session->liveTick();
   EXPECT_EQ(session->track.get(), loaded);
   EXPECT_STREQ(session->carSet(), "lite65");
-  EXPECT_EQ(motion.resets, 1);
   EXPECT_EQ(host.mapErasures, 1);
 
   RecordingSurface surface;
@@ -176,25 +173,49 @@ TEST_F(LiveTick, TheServersNameRetitlesTheWindowsAndTheTitleLine) {
   EXPECT_EQ(host.titles.size(), 1u);
 }
 
-TEST_F(LiveTick, MotionIsReleasedEveryTickWithTheCurrentDelayAndCarsAreDrawn) {
+// Slot 0 at absolute distance steps 1..4 in the four sub-frames, sent at local time `now` with the
+// server's clock 100 ms behind: the full positions are due at now + 100, +350, +600, +850.
+Bytes absoluteMotion(uint32_t now) {
+  return live::motionPayload(now - 100, 1, Bytes{0x80, 0, 0, 1, 0x80, 0, 0, 2, 0x80, 0, 0, 3, 0x80, 0, 0, 4});
+}
+
+TEST_F(LiveTick, CarsAppearWhenTheirSnapshotIsDueBehindTheOnlineDelay) {
   send(5, live::text("ring") + live::text("cars67"));
   session->liveTick();
-  EXPECT_EQ(motion.releases, 1);
-  EXPECT_EQ(motion.lastNow, 5000u);
-  EXPECT_EQ(motion.lastDelay, 2000u);
-  delay = 0;
-  clock.advance(10);
+  send(2, absoluteMotion(clock.tickMs()));  // first full position due at 5100, shown at 7100
+  clock.set(7099);
   session->liveTick();
-  EXPECT_EQ(motion.lastNow, 5010u);
-  EXPECT_EQ(motion.lastDelay, 0u);
-  send(2, Bytes(12, 0));
-  EXPECT_EQ(motion.decodes, 1);
+  EXPECT_EQ(session->drivers[0]->seen, 0u);
+  clock.set(7100);
+  session->liveTick();
+  EXPECT_EQ(session->drivers[0]->seen, 1u);
+  EXPECT_EQ(session->drivers[0]->trackPos, 512u);
+  delay = 0;  // a new delay applies on the next tick
+  session->liveTick();
+  EXPECT_EQ(session->drivers[0]->trackPos, 4u * 512);
 
   RecordingSurface surface;
   session->drawLiveOverlay(surface);
   const auto t = texts(surface);
   ASSERT_EQ(t.size(), 2u) << "slot 0's marker label, then the title line";
   EXPECT_EQ(t[0], "-.unknown.-");
+}
+
+TEST_F(LiveTick, ANewTrackMakesEveryCarWaitForAnAbsolutePosition) {
+  send(2, absoluteMotion(clock.tickMs()));
+  ASSERT_EQ(session->motion().lastMotion(0).seen, 1u);
+  const Bytes relative = live::motionPayload(clock.tickMs() - 100, 1, Bytes{0, 1, 0, 1, 0, 1, 0, 1});
+  send(2, relative);
+  EXPECT_EQ(session->motion().lastMotion(0).seen, 1u) << "relative codes go on from a seen car";
+  send(5, live::text("ring") + live::text("cars67"));
+  session->liveTick();
+  send(2, relative);
+  EXPECT_EQ(session->motion().lastMotion(0).seen, 0u) << "after the change of track a relative code shows nothing";
+  send(5, live::text("ring") + live::text("lite65"));
+  session->liveTick();
+  send(2, absoluteMotion(clock.tickMs()));
+  send(2, relative);
+  EXPECT_EQ(session->motion().lastMotion(0).seen, 1u) << "the same track again is no change";
 }
 
 TEST_F(LiveTick, StatusCodesOtherThanOkHideTheTitleLine) {
