@@ -88,8 +88,8 @@ void BM_LiveTickBusy32Cars(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveTickBusy32Cars);
 
-// One Motion message of 32 cars per 100 ticks (about one a second), the delay at 0: most ticks show
-// a snapshot, as in a race.
+// One Motion message of 32 cars per 100 ticks (one a second, as a server sends them), the delay at
+// 0: eight ticks in a hundred show a snapshot, and the message is decoded in the timed loop.
 void BM_LiveTickWithMotion32Cars(benchmark::State& state) {
   Setup s;
   s.delay = 0;
