@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kSliceMs = 50;  // a pending connect checks for a shutdown this often
+constexpr uint32_t kSliceMs = 50;  // a pending connect or receive checks for a shutdown this often
 
 SOCKET sock(NetSocket s) { return static_cast<SOCKET>(s); }
 
@@ -76,7 +76,19 @@ int WinsockNet::send(NetSocket s, const void* data, int size) {
   return n == SOCKET_ERROR ? -1 : n;
 }
 
+// Waits in short slices, so that a shutdown from another thread ends the wait: on Winsock a shutdown
+// need not wake a receive that is already blocked.
 int WinsockNet::receive(NetSocket s, void* buffer, int size) {
+  for (;;) {
+    if (wasShutDown(s)) return -1;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(sock(s), &readable);
+    timeval wait = timeFor(kSliceMs);
+    const int n = ::select(0, &readable, nullptr, nullptr, &wait);
+    if (n < 0) return -1;
+    if (n > 0) break;
+  }
   const int n = ::recv(sock(s), static_cast<char*>(buffer), size, 0);
   return n == SOCKET_ERROR ? -1 : n;
 }

@@ -23,8 +23,8 @@ class WinsockNet final : public Net {
   bool resolve(const char* host, uint32_t& ip) override;
 
  private:
-  // Sockets shut down while they may still be connecting: a shutdown need not wake Winsock's select
-  // on a socket that is not connected yet, so a pending connect looks here between short waits.
+  // Sockets shut down by another thread: a shutdown need not wake a connect or a receive that is
+  // already waiting on Winsock, so both wait in short slices and look here in between.
   static constexpr int kShutDownSlots = 8;
   bool wasShutDown(NetSocket s) const;
   std::atomic<NetSocket> shutDown_[kShutDownSlots];
