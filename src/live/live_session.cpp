@@ -59,7 +59,7 @@ LiveSession::~LiveSession() {
   if (thread_.joinable()) {
     link_->endConnection();
     // The thread shares the link, so a thread that outlives the wait still finds everything it uses.
-    if (link_->ended.wait(kTeardownWaitMs)) thread_.join();
+    if (link_->ended.wait(env_.teardownWaitMs)) thread_.join();
     else thread_.detach();
   }
   if (libraryStarted_) env_.net.stop();

@@ -25,6 +25,7 @@ struct LiveEnvironment {
   Host& host;
   const char* zemFolder;                      // read when a track is loaded
   const std::atomic<int32_t>& onlineDelayMs;  // read on every tick
+  uint32_t teardownWaitMs = 20000;            // the longest teardown waits for the receive thread
 };
 
 // The server to join.
@@ -37,7 +38,6 @@ struct LiveServer {
 class LiveSession {
  public:
   static constexpr uint32_t kConnectWaitMs = 6000;
-  static constexpr uint32_t kTeardownWaitMs = 20000;
 
   // Connects: returns once connected, refused, or after at most 6000 ms.
   LiveSession(const LiveEnvironment& env, const LiveServer& server);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -215,6 +216,65 @@ TEST_F(LiveSessionTest, AConnectThatHangsIsEndedAfterTheWaitAsConnectionFailed) 
   EXPECT_EQ(hanging.shutdowns.load(), 1) << "shut down once";
   EXPECT_EQ(hanging.closes.load(), 1) << "closed once";
   EXPECT_EQ(hanging.connectsEnded.load(), 1);
+}
+
+// Receives that ignore a shutdown until the test lets them go: the receive thread outlives teardown.
+class StuckReceiveNet final : public Net {
+ public:
+  explicit StuckReceiveNet(Net& real) : real_(real) {}
+  bool start() override { return real_.start(); }
+  void stop() override { real_.stop(); }
+  NetSocket open() override { return real_.open(); }
+  bool connect(NetSocket s, uint32_t ip, uint16_t port, uint32_t t) override { return real_.connect(s, ip, port, t); }
+  int send(NetSocket s, const void* d, int n) override { return real_.send(s, d, n); }
+  int receive(NetSocket, void* buffer, int size) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+    // A chat frame arrives after the session is gone: the thread still decodes into its state.
+    static const Bytes late = live::frame(3, live::text("late"));
+    if (delivered_ || size < static_cast<int>(late.size())) return 0;
+    delivered_ = true;
+    std::memcpy(buffer, late.data(), late.size());
+    return static_cast<int>(late.size());
+  }
+  int waitReadable(NetSocket s, uint32_t t) override { return real_.waitReadable(s, t); }
+  void shutdown(NetSocket s) override { real_.shutdown(s); }
+  void close(NetSocket s) override {
+    real_.close(s);
+    closes.fetch_add(1);
+  }
+  bool resolve(const char* h, uint32_t& ip) override { return real_.resolve(h, ip); }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::atomic<int> closes{0};
+
+ private:
+  Net& real_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false, delivered_ = false;
+};
+
+TEST_F(LiveSessionTest, AThreadThatOutlivesTeardownKeepsWhatItUses) {
+  TestServer server({}, TestServer::Then::StaySilent);
+  StuckReceiveNet stuck(posix);
+  LiveEnvironment shortWait{stuck, clock, host, zemFolder.c_str(), delay, 100};
+  auto session = std::make_unique<LiveSession>(shortWait, LiveServer{live::kLoopback, server.port(), ""});
+  ASSERT_TRUE(session->hasReceiveThread());
+  session.reset();  // gives up on the thread after 100 ms and lets it go
+  stuck.release();  // the thread decodes one more frame, then ends and frees its state itself
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (stuck.closes.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(stuck.closes.load(), 1);
+  ASSERT_TRUE(server.finished(10000));
+  EXPECT_TRUE(server.clientClosed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the thread return
 }
 
 }  // namespace
