@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "motion_input.h"
 #include "settings_input.h"
 #include "writers/list_answer_writer.h"
+#include "writers/live_frames.h"
 #include "writers/replay_bytes.h"
 #include "writers/zem_writer.h"
 
@@ -110,6 +112,52 @@ std::vector<Seed> replaySeeds() {
   return seeds;
 }
 
+// Motion payloads of the live server: 32 cars or a few, absolute codes then relative ones, cars
+// without position, a payload cut inside a code, and schedules that cross the tick count's wrap.
+Bytes motionPayload(uint32_t serverTime, uint32_t mask, uint32_t base, bool relative) {
+  Bytes b(8);
+  for (int i = 0; i < 4; ++i) {
+    b[i] = static_cast<uint8_t>(serverTime >> (8 * i));
+    b[4 + i] = static_cast<uint8_t>(mask >> (8 * i));
+  }
+  for (int k = 0; k < 4; ++k)
+    for (int slot = 0; slot < 32; ++slot) {
+      if (!(mask >> slot & 1)) continue;
+      if (slot % 11 == 5 && k == 2) {
+        b.push_back(0xFF);  // no position in this sub-frame
+      } else if (relative && k > 0) {
+        b.push_back(static_cast<uint8_t>((slot + k) & 0x7F));
+        b.push_back(static_cast<uint8_t>(slot * 9 + k));
+      } else {
+        const uint32_t w = 0x80000000u | (static_cast<uint32_t>(slot * 37 + k) & 0x1FF) << 17 | ((base + slot * 500u + k * 30u) & 0x1FFFF);
+        for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+      }
+    }
+  return b;
+}
+
+std::vector<Seed> motionSeeds() {
+  using namespace fuzz::motion_input;
+  std::vector<Seed> seeds;
+  Bytes race = header(0xFFFFF000u, 2);
+  for (uint32_t n = 0; n < 4; ++n)
+    appendMessage(race, n == 0 ? 0 : 1000, n == 2 ? kResetFirst : 0, motionPayload(7000 + n * 1000, 0xFFFFFFFFu, n * 120, n % 2 == 1));
+  seeds.push_back({"race_across_wrap", race});
+
+  Bytes few = header(5000, 0);
+  appendMessage(few, 0, 0, motionPayload(100, 0x80000421u, 131000, true));
+  appendMessage(few, 990, 0, motionPayload(1100, 0x00000421u, 10, true));
+  Bytes cut = motionPayload(2100, 0x21u, 3, false);
+  cut.resize(cut.size() - 2);
+  appendMessage(few, 1010, kResetFirst, cut);
+  seeds.push_back({"few_cars_and_cut", few});
+
+  Bytes busy = header(0x7FFFFFF0u, 4);  // messages faster than the delay lets them show: a full queue
+  for (uint32_t n = 0; n < 16; ++n) appendMessage(busy, 200, 0, motionPayload(n * 200, 0x3u, n * 7, true));
+  seeds.push_back({"full_queue", busy});
+  return seeds;
+}
+
 std::vector<Seed> settingsSeeds() {
   using namespace fuzz::settings_input;
   auto make = [](uint8_t flags, auto fill) {
@@ -136,6 +184,27 @@ std::vector<Seed> settingsSeeds() {
        })},
       {"fail_open", make(kFailOpen | kChosen, [](Bytes&) {})},
   };
+}
+
+// Live streams: a leading chunk-size byte, then frames of every message type, with noise between.
+std::vector<Seed> liveStreamSeeds() {
+  using live::operator+;
+  Bytes drivers, timing;
+  for (uint8_t slot = 0; slot < 32; slot += 3) {
+    drivers = drivers + live::driverItem("First", "Driver" + std::to_string(slot), slot % 7, slot, slot);
+    timing = timing + live::timingRecord(slot, 2, 61000 + slot, 60000);
+  }
+  const Bytes motion = Bytes{30, 0, 0, 0, 3, 0, 0, 0} + Bytes{0x80, 0, 0, 1, 0x80, 0, 0, 2} + Bytes{1, 2, 3, 4} +
+                       Bytes{255, 255} + Bytes{0x7F, 0xFF, 0x40, 0x7F};
+  const Bytes healthy = Bytes{7} + live::frame(6, live::text("Fuzz Server")) +
+                        live::frame(5, live::text("ring") + live::text("CARS67")) + live::frame(4, drivers) +
+                        live::frame(7, timing) + live::frame(3, live::text("hello")) + live::text("noise", false) +
+                        live::frame(2, motion) + live::frame(5, live::text("oval") + live::text("lite65")) +
+                        live::frame(0, {0});
+  const Bytes refused = Bytes{1} + live::frame(0, {1});
+  const Bytes missing = Bytes{200} + live::frame(5, live::text("abcdefghijklmnop", false) + live::text("full65")) +
+                        live::frame(3, Bytes(252, 'c')) + live::frame(3, Bytes(256, 'd'));
+  return {{"healthy", healthy}, {"refused", refused}, {"missing_track", missing}};
 }
 
 // Damaged copies: cut at several points, single and multiple byte flips at fixed pseudo-random
@@ -312,7 +381,8 @@ int main(int argc, char** argv) {
                   writeSet(root / "track_ini", trackIniSeeds()) && writeSet(root / "replay", replaySeeds()) &&
                   writeSet(root / "settings", settingsSeeds()) && writeSet(root / "list_answer", listAnswerSeeds()) &&
                   writeSet(root / "link", linkSeeds()) && writeSet(root / "connect_input", connectInputSeeds()) &&
-                  writeSet(root / "server_history", serverHistorySeeds());
+                  writeSet(root / "server_history", serverHistorySeeds()) && writeSet(root / "motion", motionSeeds()) &&
+                  writeSet(root / "live_stream", liveStreamSeeds());
   if (!ok) {
     std::fprintf(stderr, "make_corpus: cannot write under %s\n", argv[1]);
     return 1;

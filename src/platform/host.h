@@ -1,6 +1,7 @@
 #pragma once
 // Host: what the core asks of the windows around it. The Win32 shell implements it with the main,
 // standings and chat windows; tests use RecordingHost and read back what was asked.
+#include <cstdint>
 
 // Command IDs shared by the menu, the toolbar and the core.
 namespace cmd {
@@ -24,6 +25,12 @@ constexpr int ListServer = 32807;
 constexpr int Website = 32808;
 }  // namespace cmd
 
+// The map area (the main window's client area below the toolbar) in pixels.
+struct MapAreaSize {
+  int width = 0;
+  int height = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -37,6 +44,13 @@ class Host {
   virtual void showMessage(const char* text) = 0;
   // Retitles the main, chat and standings windows; nullptr resets them.
   virtual void setWindowTitles(const char* name) = 0;
+  // Shows the wait cursor while a live session connects (true) and puts the previous one back (false).
+  virtual void setWaitCursor(bool waiting) = 0;
+  // Asks for the whole map area to be repainted, erased first when `erase` is set.
+  virtual void invalidateMapArea(bool erase) = 0;
+  virtual MapAreaSize mapAreaSize() = 0;
+  // The server at `ip` (network byte order) and `port` has named itself: its history entry takes the name.
+  virtual void renameHistoryServer(uint32_t ip, uint16_t port, const char* name) = 0;
 };
 
 // A host that does nothing: for objects made where no window exists (tools, benchmarks).
@@ -47,4 +61,8 @@ class NullHost final : public Host {
   void invalidateChat() override {}
   void showMessage(const char*) override {}
   void setWindowTitles(const char*) override {}
+  void setWaitCursor(bool) override {}
+  void invalidateMapArea(bool) override {}
+  MapAreaSize mapAreaSize() override { return {}; }
+  void renameHistoryServer(uint32_t, uint16_t, const char*) override {}
 };

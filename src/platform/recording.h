@@ -47,6 +47,12 @@ class RecordingHost final : public Host {
   void invalidateChat() override { ++chatInvalidations; }
   void showMessage(const char* text) override { messages.emplace_back(text); }
   void setWindowTitles(const char* name) override { titles.emplace_back(name ? name : "<none>"); }
+  void setWaitCursor(bool waiting) override { waitCursor.push_back(waiting); }
+  void invalidateMapArea(bool erase) override { ++(erase ? mapErasures : mapInvalidations); }
+  MapAreaSize mapAreaSize() override { return mapArea; }
+  void renameHistoryServer(uint32_t ip, uint16_t port, const char* name) override {
+    historyRenames.push_back({ip, port, name});
+  }
 
   // Last state set per command; commands never switched are absent.
   bool isEnabled(int commandId) const;
@@ -57,4 +63,14 @@ class RecordingHost final : public Host {
   int chatInvalidations = 0;
   std::vector<std::string> messages;
   std::vector<std::string> titles;
+  std::vector<bool> waitCursor;  // each switch of the wait cursor, in order
+  int mapInvalidations = 0;      // without erasing
+  int mapErasures = 0;           // with erasing
+  MapAreaSize mapArea{640, 480};
+  struct HistoryRename {
+    uint32_t ip;
+    uint16_t port;
+    std::string name;
+  };
+  std::vector<HistoryRename> historyRenames;
 };

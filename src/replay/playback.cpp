@@ -7,6 +7,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
+#include "race/lateral.h"
 #include "replay/replay_player.h"
 
 namespace {
@@ -14,11 +15,6 @@ namespace {
 constexpr uint32_t kSearchFrames = 1000;  // how far a search for the next session looks ahead
 
 }  // namespace
-
-int32_t rpy::lateralFromCode(int16_t code) {
-  // |code| * 4.658918e-05 stays below pi/2, so the tangent is finite and fits 32 bits.
-  return static_cast<int32_t>(26542.44 * std::tan(code * 4.658918e-05));
-}
 
 uint64_t ReplayPlayer::framesDue(uint32_t now) const {
   if (speed <= 0) return playbackPosition;
@@ -183,7 +179,7 @@ void ReplayPlayer::placeSingleCar(const uint8_t* payload, uint32_t size) {
   // The code changes slowly from frame to frame; the tangent is taken only when it does.
   if (code != lastLateralCode_) {
     lastLateralCode_ = code;
-    lastLateral_ = rpy::lateralFromCode(code);
+    lastLateral_ = lateralFromCode(code);
   }
   driver.lateral = lastLateral_;
   frameSeen_ |= 1u << slot;

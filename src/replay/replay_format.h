@@ -61,7 +61,4 @@ constexpr int kLateralCodeShift = 4;             // type 1: lateral code in bits
 constexpr uint32_t sessionKind(uint32_t clock) { return clock & 0xFF; }
 constexpr uint32_t sessionHundredths(uint32_t clock) { return clock >> 8; }
 
-// The type-1 lateral code turned into an offset, in race-data units.
-int32_t lateralFromCode(int16_t code);
-
 }  // namespace rpy

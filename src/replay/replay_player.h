@@ -28,6 +28,12 @@ class ReplayPlayer {
     void invalidateChat() override { host_.invalidateChat(); }
     void showMessage(const char* text) override { host_.showMessage(text); }
     void setWindowTitles(const char* name) override { host_.setWindowTitles(name); }
+    void setWaitCursor(bool waiting) override { host_.setWaitCursor(waiting); }
+    void invalidateMapArea(bool erase) override { host_.invalidateMapArea(erase); }
+    MapAreaSize mapAreaSize() override { return host_.mapAreaSize(); }
+    void renameHistoryServer(uint32_t ip, uint16_t port, const char* name) override {
+      host_.renameHistoryServer(ip, port, name);
+    }
     bool open = true;
 
    private:

@@ -24,6 +24,9 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// The count so far, for the allocation tests in other files.
+long heapAllocations() { return allocations.load(); }
+
 #if KERVIO_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);

@@ -44,3 +44,21 @@ void Win32Host::invalidateChat() {
 void Win32Host::showMessage(const char* text) { MessageBoxA(appState.mainWindow, text, "Kervio", MB_ICONEXCLAMATION); }
 
 void Win32Host::setWindowTitles(const char* name) { ::setWindowTitles(name); }
+
+void Win32Host::setWaitCursor(bool waiting) {
+  if (waiting) previousCursor_ = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+  else SetCursor(previousCursor_);
+}
+
+void Win32Host::invalidateMapArea(bool erase) {
+  if (appState.mainWindow) ::invalidateMapArea(appState.mainWindow, mapAreaRect(appState.mainWindow), erase);
+}
+
+MapAreaSize Win32Host::mapAreaSize() {
+  if (!appState.mainWindow) return {};
+  const RECT area = mapAreaRect(appState.mainWindow);
+  return {int(area.right - area.left), int(area.bottom - area.top)};
+}
+
+// The server history keeps its entries' names; it takes this name when the history is there.
+void Win32Host::renameHistoryServer(uint32_t, uint16_t, const char*) {}

@@ -1,0 +1,91 @@
+#pragma once
+// A live race: one connection to a race server, its receive thread, and the race it shows (drivers,
+// race order, track, chat lines). The window thread drives it with the live tick every 10 ms and
+// paints it with the map overlay and the standings.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "live/live_link.h"
+#include "live/chat_lines.h"
+#include "race/driver.h"
+#include "race/race_order.h"
+#include "track/track.h"
+
+class Clock;
+class Host;
+class Net;
+class Surface;
+
+// What a session uses of the program around it; every referenced object outlives the session.
+struct LiveEnvironment {
+  Net& net;
+  Clock& clock;
+  Host& host;
+  const char* zemFolder;                      // read when a track is loaded
+  const std::atomic<int32_t>& onlineDelayMs;  // read on every tick
+  uint32_t teardownWaitMs = 20000;            // the longest teardown waits for the receive thread
+};
+
+// The server to join.
+struct LiveServer {
+  uint32_t ip = 0;  // network byte order
+  uint16_t port = 0;
+  const char* password = "";  // at most 49 characters are sent
+};
+
+class LiveSession {
+ public:
+  static constexpr uint32_t kConnectWaitMs = 6000;
+
+  // Connects: returns once connected, refused, or after at most 6000 ms.
+  LiveSession(const LiveEnvironment& env, const LiveServer& server);
+  virtual ~LiveSession();
+  LiveSession(const LiveSession&) = delete;
+  LiveSession& operator=(const LiveSession&) = delete;
+
+  // One 10 ms tick on the window thread; always true (the map is repainted every tick).
+  bool liveTick();
+  // The track, the cars and the title line.
+  void drawLiveOverlay(Surface& surface) const;
+  void drawStandings(Surface& surface) const;
+  void drawChatLines(Surface& surface) const;
+
+  // True once the receive thread has ended (false when there never was one).
+  bool receiveThreadEnded();
+  bool hasReceiveThread() const { return thread_.joinable(); }
+  SessionStatus status() const { return link_->inbox.currentStatus(); }
+  const char* serverName() const { return serverName_; }
+  const char* trackName() const { return trackName_; }
+  const char* carSet() const { return carSet_; }
+  // What the receive thread fills: frames can be dispatched into it directly.
+  LiveInbox& inbox() { return link_->inbox; }
+  const LiveMotion& motion() const { return link_->motion; }
+
+  RaceOrder raceOrder;
+  DriverSlots drivers;
+  std::unique_ptr<Track> track;
+  ChatLines chatLines;
+
+ private:
+  void takeChat();
+  bool takeDriverEntries();
+  void takeRaceSetup();
+  void loadTrack();
+  void takeServerName();
+
+  const LiveEnvironment env_;
+  const uint32_t ip_;
+  const uint16_t port_;
+  std::shared_ptr<LiveLink> link_;
+  std::thread thread_;
+  bool libraryStarted_ = false;
+  bool trackFailed_ = false;  // a track could not be loaded and the connection was ended
+
+  char serverName_[100] = {};
+  char trackName_[17] = {};
+  char carSet_[17] = {};
+  uint8_t chatText_[ChatQueue::kMaxText] = {};
+  char message_[100] = {};
+};
