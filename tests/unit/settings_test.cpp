@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "platform/memory_settings.h"
 
 #include <gtest/gtest.h>
 
