@@ -2,39 +2,33 @@
 
 #include <cstring>
 #include <limits>
-#include <vector>
 
 // ---- loading ----
 
 namespace {
 
-// Registry values can be large; a folder value beyond this is not worth reading at all.
-constexpr uint32_t kLongestFolderValue = 1u << 20;
-
-// Copies a stored text into `dest`, cut to fit and always terminated; the text ends at its first
-// zero byte or at the end of the value, whichever comes first.
-void copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
+// Copies a stored text into `dest` when it fits with its terminator; the text ends at its first
+// zero byte or at the end of the value, whichever comes first. False when it does not fit.
+bool copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
   size_t n = 0;
-  while (n < length && n + 1 < capacity && src[n] != 0) ++n;
+  while (n < length && src[n] != 0) ++n;
+  if (n >= capacity) return false;
   std::memcpy(dest, src, n);
   dest[n] = 0;
+  return true;
 }
 
-// "Path2Zem": a text value; anything else counts as missing. A value longer than the folder buffer
-// is read whole and cut, so the buffer is never overrun.
+// "Path2Zem": a text value that fits the folder buffer with its terminator; anything else counts
+// as missing. A cut folder would name another folder, and the first-start prompt would not come
+// back to fix it.
 void readZemFolder(SettingsKey& key, AppSettings& app) {
   char buffer[AppSettings::kZemFolderSize];
   uint32_t type = settings_type::None;
   uint32_t size = sizeof buffer;
-  ReadStatus status = key.read("Path2Zem", type, buffer, size);
-  if (status == ReadStatus::Ok) {
-    if (type == settings_type::String) copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size);
+  if (key.read("Path2Zem", type, buffer, size) != ReadStatus::Ok || type != settings_type::String ||
+      size > sizeof buffer)
     return;
-  }
-  if (status != ReadStatus::MoreData || size > kLongestFolderValue) return;
-  std::vector<char> whole(size);
-  if (key.read("Path2Zem", type, whole.data(), size) == ReadStatus::Ok && type == settings_type::String)
-    copyStoredText(app.zemFolder, sizeof app.zemFolder, whole.data(), size);
+  if (!copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size)) app.zemFolder[0] = 0;
 }
 
 // A 4-byte number whatever the value's type. A shorter value supplies the low bytes and the rest
