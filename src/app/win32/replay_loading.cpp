@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_changes.h"
+#include "app/dropped_path.h"
 #include "app/window_titles.h"
 
 namespace {
@@ -72,13 +73,14 @@ void loadReplayCommand(HWND mainWindow) {
 }
 
 void openDroppedReplay(HWND mainWindow, HDROP drop) {
-  char path[kPathSize] = {};
-  const UINT length = DragQueryFileA(drop, 0, path, kPathSize);
+  char path[kPathSize];
+  const bool whole = readDroppedPath(
+      [](void* d, char* buffer, uint32_t size) -> uint32_t { return DragQueryFileA(HDROP(d), 0, buffer, size); }, drop,
+      path, kPathSize);
   DragFinish(drop);
   closeRaceSources();
-  // A path that does not fit the buffer would come cut short and could name another file: it is
-  // not opened but fails like a replay that cannot be read.
-  if (length == 0 || length >= kPathSize) {
+  // A path that does not fit the buffer is not opened but fails like a replay that cannot be read.
+  if (!whole) {
     SetForegroundWindow(mainWindow);
     reportLoadFailure(mainWindow);
     return;
