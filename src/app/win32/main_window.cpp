@@ -5,11 +5,12 @@
 #include <shellapi.h>
 
 #include "app/win32/app_state.h"
+#include "app/win32/current_source.h"
 #include "app/win32/dialogs.h"
-#include "app/win32/map_changes.h"
+#include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
+#include "app/win32/toolbar.h"
 #include "platform/host.h"
-#include "platform/win32/offscreen_bitmap.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
 
@@ -17,14 +18,12 @@ namespace {
 
 constexpr const char* kWebsite = "https://kervio.example.org/";
 
-// The map area's off-screen bitmap, kept between paints while the size stays.
-OffscreenBitmap mapAreaBitmap;
-
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 
 // ---- messages ----
 
 void onCreate(HWND window) {
+  appState.mapView = std::make_unique<MapView>();
   appState.toolbar = createToolbar(window, appState.instance);
   if (!appState.toolbar) return;
   // The menu resource already greys these items; the buttons are created enabled.
@@ -33,8 +32,8 @@ void onCreate(HWND window) {
 }
 
 void onDestroy() {
-  appState.currentReplay.reset();
-  mapAreaBitmap.release();
+  closeSources(appState);
+  appState.mapView.reset();
   PostQuitMessage(0);
 }
 
@@ -44,19 +43,14 @@ void onSize(WPARAM sizeType, LPARAM size) {
   if (sizeType != SIZE_MINIMIZED) {
     const int32_t width = LOWORD(size);
     const int32_t height = int32_t(HIWORD(size)) - toolbarHeight();
-    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track) {
-      replay->track->fitToWindow(width, height);
-      forgetMapChanges();
-    }
+    fitRaceSource(width, height);
   }
   if (appState.toolbar) appState.toolbar->resize(sizeType, size);
 }
 
 // The race source's overlay: track map, car markers and its text line. With no source the map
 // area stays plain.
-void drawRaceSource(Surface& surface) {
-  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
-}
+void drawRaceSource(Surface& surface) { drawSourceOverlay(appState, surface); }
 
 // The part of the map area to repaint, in map-area coordinates, into `region`: the paint device's
 // own visible region (screen coordinates), which BeginPaint has limited to the invalid part. Read
@@ -72,15 +66,15 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 // Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
 // invalid part is drawn and copied: the rest of the screen already shows the same picture.
 void onPaint(HWND window) {
-  static HRGN updateRegion = CreateRectRgn(0, 0, 0, 0);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  const bool clipped = mapUpdateRegion(dc, updateRegion);
+  MapView* view = appState.mapView.get();
+  const bool clipped = view && mapUpdateRegion(dc, view->updateRegion);
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   RECT area = mapAreaRect(window);
-  if (area.right > 0 && area.bottom > 0) {
-    if (HDC memory = mapAreaBitmap.prepare(dc, area.right, area.bottom)) {
-      SelectClipRgn(memory, clipped ? updateRegion : nullptr);
+  if (view && area.right > 0 && area.bottom > 0) {
+    if (HDC memory = view->bitmap.prepare(dc, area.right, area.bottom)) {
+      SelectClipRgn(memory, clipped ? view->updateRegion : nullptr);
       FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
       SetBkMode(memory, TRANSPARENT);
       {
@@ -105,14 +99,9 @@ void onEraseBackground(HDC dc) {
 
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
-  if (ReplayPlayer* replay = appState.currentReplay.get()) {
-    if (replay->stepPlayback()) invalidateMapChanges(window, *replay);
-  }
-}
-
-// The replay command, routed to the current replay; nothing without one.
-void replayCommand(void (ReplayPlayer::*command)()) {
-  if (ReplayPlayer* replay = appState.currentReplay.get()) (replay->*command)();
+  if (!stepSource(appState)) return;
+  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSource);
+  else invalidateMapArea(window, mapAreaRect(window), false);
 }
 
 // ---- commands ----
@@ -168,16 +157,10 @@ bool onCommand(HWND window, int id) {
       loadReplayCommand(window);
       return true;
     case cmd::Play:
-      replayCommand(&ReplayPlayer::play);
-      return true;
     case cmd::Pause:
-      replayCommand(&ReplayPlayer::pause);
-      return true;
     case cmd::Forward:
-      replayCommand(&ReplayPlayer::forward);
-      return true;
     case cmd::NextSession:
-      replayCommand(&ReplayPlayer::nextSession);
+      runReplayCommand(appState, id);
       return true;
     // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:

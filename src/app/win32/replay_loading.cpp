@@ -4,11 +4,12 @@
 
 #include <new>
 
-#include "app/win32/app_state.h"
-#include "app/win32/main_window.h"
-#include "app/win32/map_changes.h"
 #include "app/dropped_path.h"
+#include "app/win32/app_state.h"
+#include "app/win32/current_source.h"
+#include "app/win32/main_window.h"
 #include "app/window_titles.h"
+#include "replay/replay_player.h"
 
 namespace {
 
@@ -39,21 +40,12 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
     return;
   }
   const RECT area = mapAreaRect(mainWindow);
-  replay->track->fitToWindow(area.right, area.bottom);
+  fitRaceSource(area.right, area.bottom);
   invalidateMapArea(mainWindow, area, true);
   setWindowTitles(fileNameOfPath(path));
 }
 
 }  // namespace
-
-void closeRaceSources() {
-  appState.currentReplay.reset();
-  forgetMapChanges();
-  // currentLive is ended here as well once live sessions exist.
-  setWindowTitles(nullptr);
-  if (appState.chatWindow) DestroyWindow(appState.chatWindow);
-  appState.chatWindow = nullptr;
-}
 
 void loadReplayCommand(HWND mainWindow) {
   char path[kPathSize] = {};

@@ -2,6 +2,7 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
+#include "app/win32/toolbar.h"
 
 namespace {
 

@@ -12,9 +12,7 @@ constexpr DWORD kStandingsStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // 
 static_assert(kStandingsStyle == 0x00CA0000);
 
 // The current race source's standings; with no source the list stays empty.
-void drawCurrentStandings(Surface& surface) {
-  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawStandings(surface);
-}
+void drawCurrentStandings(Surface& surface) { drawSourceStandings(appState, surface); }
 
 LRESULT CALLBACK standingsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
