@@ -10,6 +10,7 @@
 #include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
 #include "app/win32/toolbar.h"
+#include "app/win32/win_util.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr const char* kWebsite = "https://kervio.example.org/";
+constexpr int kViewMenu = 1;  // the "&View" drop-down, which holds "&always on top"
 
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 
@@ -68,22 +70,11 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  MapView* view = appState.mapView.get();
-  const bool clipped = view && mapUpdateRegion(dc, view->updateRegion);
-  SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
-  RECT area = mapAreaRect(window);
-  if (view && area.right > 0 && area.bottom > 0) {
-    if (HDC memory = view->bitmap.prepare(dc, area.right, area.bottom)) {
-      SelectClipRgn(memory, clipped ? view->updateRegion : nullptr);
-      FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
-      SetBkMode(memory, TRANSPARENT);
-      {
-        GdiSurface surface(memory, appState.gdiObjects);
-        drawRaceSource(surface);
-      }
-      BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
-      SelectClipRgn(memory, nullptr);
-    }
+  if (MapView* view = appState.mapView.get()) {
+    const bool clipped = mapUpdateRegion(dc, view->updateRegion);
+    SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
+    const RECT area = mapAreaRect(window);
+    drawBuffered(dc, view->bitmap, area.right, area.bottom, clipped ? view->updateRegion : nullptr, drawRaceSource);
   }
   EndPaint(window, &ps);
 }
@@ -113,14 +104,13 @@ void setTopmost(HWND window, bool topmost) {
 // Each SetWindowPos also activates its window, so the order decides which one ends up in front:
 // the main window when switching on, the standings window when switching off.
 void toggleAlwaysOnTopCommand(HWND window) {
-  HMENU view = GetSubMenu(GetMenu(window), 1);
   if (appState.alwaysOnTop) {
-    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_UNCHECKED);
+    checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, false);
     setTopmost(window, false);
     setTopmost(appState.chatWindow, false);
     setTopmost(appState.standingsWindow, false);
   } else {
-    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_CHECKED);
+    checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, true);
     setTopmost(appState.standingsWindow, true);
     setTopmost(appState.chatWindow, true);
     setTopmost(window, true);
@@ -205,18 +195,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool registerMainWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = mainWindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO));
-  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO_SMALL));
-  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
-  wc.lpszClassName = appState.mainWindowClass;
-  return RegisterClassExA(&wc) != 0;
+  return registerWindowClass(instance, appState.mainWindowClass, mainWindowProc, MAKEINTRESOURCEA(IDR_MAIN_MENU));
 }
 
 RECT mapAreaRect(HWND window) {

@@ -7,12 +7,8 @@
 
 #include <vector>
 
+#include "app/win32/win_util.h"
 #include "platform/frame_log.h"
-
-class Surface;
-
-// Draws the picture whose changes are tracked (the race source's overlay).
-using DrawOnSurface = void (*)(Surface& surface);
 
 // The last two steps' logs and the memory of the region built from them; kept from step to step,
 // so that steady playback makes no new objects.
