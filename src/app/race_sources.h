@@ -28,6 +28,13 @@ Track* currentTrack(const RaceSources& sources);
 // source (the map area stays plain).
 void drawSourceOverlay(const RaceSources& sources, Surface& surface);
 
+// The overlay in two layers, for a map area that keeps the track outline in a bitmap of its own:
+// the outline alone, which stays the same while the fit stays; and everything drawn over it (car
+// markers, text line) exactly as drawSourceOverlay draws it, with the same pens, brushes and
+// colours in force. The first layer under the second is drawSourceOverlay's picture.
+void drawSourceTrack(const RaceSources& sources, Surface& surface);
+void drawSourceOverTrack(const RaceSources& sources, Surface& surface);
+
 // The standings window's lines for the source; nothing with no source (an empty list).
 void drawSourceStandings(const RaceSources& sources, Surface& surface);
 

@@ -70,10 +70,14 @@ class RaceSourcesTest : public ::testing::Test {
 TEST_F(RaceSourcesTest, NoSourceDrawsAndStepsNothing) {
   RaceSources sources;
   EXPECT_EQ(currentTrack(sources), nullptr);
-  RecordingSurface overlay, standings;
+  RecordingSurface overlay, track, overTrack, standings;
   drawSourceOverlay(sources, overlay);
+  drawSourceTrack(sources, track);
+  drawSourceOverTrack(sources, overTrack);
   drawSourceStandings(sources, standings);
   EXPECT_TRUE(overlay.calls.empty());
+  EXPECT_TRUE(track.calls.empty());
+  EXPECT_TRUE(overTrack.calls.empty());
   EXPECT_TRUE(standings.calls.empty());
   EXPECT_FALSE(stepSource(sources));
   for (int id : {cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession}) runReplayCommand(sources, id);
@@ -140,6 +144,33 @@ TEST_F(RaceSourcesTest, StepAsksForARepaintOnlyWhenFramesWereDue) {
   runReplayCommand(sources, cmd::Pause);
   clock.advance(1000);
   EXPECT_FALSE(stepSource(sources)) << "a paused replay has nothing to repaint";
+}
+
+// The two layers make the whole overlay: the outline comes first in it, and the layer over the
+// outline is the rest, with only the outline's drawing (and the positions it left) taken out.
+TEST_F(RaceSourcesTest, TrackAndOverTrackLayersMakeTheOverlay) {
+  RaceSources sources;
+  sources.currentReplay = open();
+  fitSourceToMapArea(sources, 640, 480);
+  run(sources, 2000);
+  RecordingSurface whole, track, overTrack;
+  drawSourceOverlay(sources, whole);
+  drawSourceTrack(sources, track);
+  drawSourceOverTrack(sources, overTrack);
+  ASSERT_FALSE(track.calls.empty());
+  ASSERT_LT(track.calls.size(), whole.calls.size());
+
+  const std::vector<SurfaceCall> head(whole.calls.begin(), whole.calls.begin() + track.calls.size());
+  EXPECT_TRUE(sameCalls(head, track.calls)) << "the overlay starts with the outline";
+  std::vector<SurfaceCall> expected;
+  for (const SurfaceCall& c : head)
+    if (c.kind == SurfaceCall::Pen || c.kind == SurfaceCall::Brush || c.kind == SurfaceCall::TextColour)
+      expected.push_back(c);
+  expected.insert(expected.end(), whole.calls.begin() + track.calls.size(), whole.calls.end());
+  EXPECT_TRUE(sameCalls(overTrack.calls, expected));
+  size_t markers = 0;
+  for (const SurfaceCall& c : overTrack.calls) markers += c.kind == SurfaceCall::Ellipse;
+  EXPECT_EQ(markers, 2u) << "both cars are drawn over the outline";
 }
 
 struct CommandCase {

@@ -7,7 +7,7 @@
 namespace {
 
 void forgetMapPicture() {
-  if (appState.mapView) forgetMapChanges(appState.mapView->changes);
+  if (appState.mapView) appState.mapView->forget();
 }
 
 }  // namespace

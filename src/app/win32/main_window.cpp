@@ -53,6 +53,10 @@ void onSize(WPARAM sizeType, LPARAM size) {
 // The race source's overlay: track map, car markers and its text line. With no source the map
 // area stays plain.
 void drawRaceSource(Surface& surface) { drawSourceOverlay(appState, surface); }
+// The same in two layers: the track outline, kept in the map view's track layer, and what is drawn
+// over it at every paint.
+void drawRaceSourceTrack(Surface& surface) { drawSourceTrack(appState, surface); }
+void drawRaceSourceOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
 
 // The part of the map area to repaint, in map-area coordinates, into `region`: the paint device's
 // own visible region (screen coordinates), which BeginPaint has limited to the invalid part. Read
@@ -66,7 +70,8 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 }
 
 // Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
-// invalid part is drawn and copied: the rest of the screen already shows the same picture.
+// invalid part is drawn and copied: the rest of the screen already shows the same picture. The
+// track outline comes from the track layer; only the cars and the text line are drawn anew.
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
@@ -74,7 +79,9 @@ void onPaint(HWND window) {
     const bool clipped = mapUpdateRegion(dc, view->updateRegion);
     SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
     const RECT area = mapAreaRect(window);
-    drawBuffered(dc, view->bitmap, area.right, area.bottom, clipped ? view->updateRegion : nullptr, drawRaceSource);
+    HDC trackLayer = view->trackLayer(dc, area.right, area.bottom, drawRaceSourceTrack);
+    drawBuffered(dc, view->bitmap, area.right, area.bottom, clipped ? view->updateRegion : nullptr, trackLayer,
+                 trackLayer ? drawRaceSourceOverTrack : drawRaceSource);
   }
   EndPaint(window, &ps);
 }
@@ -91,7 +98,9 @@ void onEraseBackground(HDC dc) {
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
   if (!stepSource(appState)) return;
-  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSource);
+  // The outline stays while the fit stays (a refit forgets the last step): only what is drawn over
+  // it can change from step to step.
+  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSourceOverTrack);
   else invalidateMapArea(window, mapAreaRect(window), false);
 }
 
@@ -185,6 +194,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
       onTimer(window);
       return 0;
+    case WM_SYSCOLORCHANGE:
+      // The track layer holds the old window colour.
+      if (appState.mapView) appState.mapView->layerStale = true;
+      break;
     case WM_DROPFILES:
       openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;

@@ -21,18 +21,28 @@ bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC wind
   return RegisterClassExA(&wc) != 0;
 }
 
-void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, DrawOnSurface draw) {
-  if (width <= 0 || height <= 0) return;
-  HDC memory = bitmap.prepare(target, width, height);
-  if (!memory) return;
+HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HDC memory = bitmap.prepare(like, width, height);
+  if (!memory) return nullptr;
   SelectClipRgn(memory, clip);
-  const RECT all{0, 0, width, height};
-  FillRect(memory, &all, GetSysColorBrush(COLOR_WINDOW));
-  SetBkMode(memory, TRANSPARENT);
-  {
-    GdiSurface surface(memory, appState.gdiObjects);
-    draw(surface);
+  if (background) {
+    BitBlt(memory, 0, 0, width, height, background, 0, 0, SRCCOPY);
+  } else {
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, GetSysColorBrush(COLOR_WINDOW));
   }
+  SetBkMode(memory, TRANSPARENT);
+  GdiSurface surface(memory, appState.gdiObjects);
+  draw(surface);
+  return memory;
+}
+
+void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw) {
+  HDC memory = drawOffscreen(target, bitmap, width, height, clip, background, draw);
+  if (!memory) return;
   BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
   SelectClipRgn(memory, nullptr);
 }
@@ -43,7 +53,7 @@ void paintBuffered(HWND window, OffscreenBitmap& bitmap, DrawOnSurface draw) {
   if (!dc) return;
   RECT client{};
   GetClientRect(window, &client);
-  drawBuffered(dc, bitmap, client.right, client.bottom, nullptr, draw);
+  drawBuffered(dc, bitmap, client.right, client.bottom, nullptr, nullptr, draw);
   EndPaint(window, &ps);
 }
 

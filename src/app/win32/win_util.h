@@ -14,11 +14,16 @@ using DrawOnSurface = void (*)(Surface& surface);
 // cursor, the system window colour behind it, `menuName` (or none). False on failure.
 bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName);
 
-// Double buffering: draws width x height pixels into `bitmap` (filled with the system window colour,
-// text over a transparent background, pens and brushes from appState.gdiObjects), then copies them
-// to `target` at (0, 0) in one operation. `clip` (or null) limits the drawing to the part that is
-// repainted. Nothing happens for an empty size or when the bitmap cannot be made.
-void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, DrawOnSurface draw);
+// Draws width x height pixels into `bitmap`, made compatible with `like`: first its background, a
+// copy of `background` (a device at least that large) or else the system window colour; then `draw`
+// with text over a transparent background and pens and brushes from appState.gdiObjects. `clip`
+// (or null) limits it to the part that is repainted and stays selected. Returns the bitmap's
+// device; null for an empty size or when the bitmap cannot be made.
+HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw);
+// Double buffering: drawOffscreen, then the bitmap is copied to `target` at (0, 0) in one operation.
+void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw);
 // A whole window's WM_PAINT through drawBuffered over its client area.
 void paintBuffered(HWND window, OffscreenBitmap& bitmap, DrawOnSurface draw);
 
