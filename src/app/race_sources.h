@@ -31,7 +31,8 @@ void drawSourceOverlay(const RaceSources& sources, Surface& surface);
 // The overlay in two layers, for a map area that keeps the track outline in a bitmap of its own:
 // the outline alone, which stays the same while the fit stays; and everything drawn over it (car
 // markers, text line) exactly as drawSourceOverlay draws it, with the same pens, brushes and
-// colours in force. The first layer under the second is drawSourceOverlay's picture.
+// colours in force. The first layer under the second is drawSourceOverlay's picture. This holds
+// because every source's overlay draws its track's outline (Track::draw) before anything else.
 void drawSourceTrack(const RaceSources& sources, Surface& surface);
 void drawSourceOverTrack(const RaceSources& sources, Surface& surface);
 
