@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_settings.h"
 #include "discovery/ipv4_text.h"
 #include "discovery/link.h"
 #include "discovery/list_query.h"

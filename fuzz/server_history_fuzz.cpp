@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/memory_settings.h"
 #include "discovery/server_history.h"
 #include "fuzz_support.h"
 

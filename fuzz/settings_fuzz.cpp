@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/memory_settings.h"
 #include "fuzz_support.h"
 #include "settings_input.h"
 

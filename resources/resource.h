@@ -1,6 +1,6 @@
 #pragma once
-// Resource IDs of kervio.rc. Command IDs are the ones in namespace cmd (src/platform/host.h); the
-// resource compiler cannot read that header, so the menu uses the numbers directly.
+// Resource IDs of kervio.rc. The command IDs of the menu and the accelerators are in
+// src/platform/command_ids.h, which the program reads too.
 
 #define IDS_APP_TITLE 103
 #define IDS_MAIN_WINDOW_CLASS 109

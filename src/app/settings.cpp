@@ -3,108 +3,32 @@
 #include <cstring>
 #include <limits>
 
-// ---- MemorySettings ----
-
-namespace {
-
-class MemoryKey final : public SettingsKey {
- public:
-  explicit MemoryKey(MemorySettings& store) : store_(store) {}
-
-  ReadStatus read(const char* name, uint32_t& type, void* buffer, uint32_t& size) override {
-    if (store_.failRead) return ReadStatus::Failed;
-    const MemorySettings::Value* v = store_.find(name);
-    if (!v) return ReadStatus::Failed;
-    type = v->type;
-    uint32_t capacity = size;
-    size = static_cast<uint32_t>(v->bytes.size());
-    if (v->bytes.size() > capacity) return ReadStatus::MoreData;
-    if (!v->bytes.empty()) std::memcpy(buffer, v->bytes.data(), v->bytes.size());
-    return ReadStatus::Ok;
-  }
-
-  bool write(const char* name, uint32_t type, const void* data, uint32_t size) override {
-    if (store_.failWrite) return false;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    store_.values[name] = MemorySettings::Value{type, std::vector<uint8_t>(bytes, bytes + size)};
-    ++store_.writes;
-    return true;
-  }
-
- private:
-  MemorySettings& store_;
-};
-
-}  // namespace
-
-std::unique_ptr<SettingsKey> MemorySettings::openForReading() {
-  if (failOpen || !keyExists) return nullptr;
-  return std::make_unique<MemoryKey>(*this);
-}
-
-std::unique_ptr<SettingsKey> MemorySettings::createForWriting() {
-  if (failCreate) return nullptr;
-  keyExists = true;
-  return std::make_unique<MemoryKey>(*this);
-}
-
-std::unique_ptr<SettingsKey> MemorySettings::openForWriting() {
-  if (failOpen || !keyExists) return nullptr;
-  return std::make_unique<MemoryKey>(*this);
-}
-
-void MemorySettings::setString(const std::string& name, const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  bytes.push_back(0);
-  setRaw(name, settings_type::String, std::move(bytes));
-}
-
-void MemorySettings::setDword(const std::string& name, uint32_t value) {
-  setRaw(name, settings_type::Dword,
-         {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
-}
-
-void MemorySettings::setRaw(const std::string& name, uint32_t type, std::vector<uint8_t> bytes) {
-  keyExists = true;
-  values[name] = Value{type, std::move(bytes)};
-}
-
-const MemorySettings::Value* MemorySettings::find(const std::string& name) const {
-  auto it = values.find(name);
-  return it == values.end() ? nullptr : &it->second;
-}
-
 // ---- loading ----
 
 namespace {
 
-// Registry values can be large; a folder value beyond this is not worth reading at all.
-constexpr uint32_t kLongestFolderValue = 1u << 20;
-
-// Copies a stored text into `dest`, cut to fit and always terminated; the text ends at its first
-// zero byte or at the end of the value, whichever comes first.
-void copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
+// Copies a stored text into `dest` when it fits with its terminator; the text ends at its first
+// zero byte or at the end of the value, whichever comes first. False when it does not fit.
+bool copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
   size_t n = 0;
-  while (n < length && n + 1 < capacity && src[n] != 0) ++n;
+  while (n < length && src[n] != 0) ++n;
+  if (n >= capacity) return false;
   std::memcpy(dest, src, n);
   dest[n] = 0;
+  return true;
 }
 
-// "Path2Zem": a text value; anything else counts as missing. A value longer than the folder buffer
-// is read whole and cut, so the buffer is never overrun.
+// "Path2Zem": a text value that fits the folder buffer with its terminator; anything else counts
+// as missing. A cut folder would name another folder, and the first-start prompt would not come
+// back to fix it.
 void readZemFolder(SettingsKey& key, AppSettings& app) {
   char buffer[AppSettings::kZemFolderSize];
   uint32_t type = settings_type::None;
   uint32_t size = sizeof buffer;
-  ReadStatus status = key.read("Path2Zem", type, buffer, size);
-  if (status == ReadStatus::Ok) {
-    if (type == settings_type::String) copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size);
+  if (key.read("Path2Zem", type, buffer, size) != ReadStatus::Ok || type != settings_type::String ||
+      size > sizeof buffer)
     return;
-  }
-  if (status != ReadStatus::MoreData || size > kLongestFolderValue) return;
-  std::vector<char> whole(size);
-  if (key.read("Path2Zem", type, whole.data(), size) == ReadStatus::Ok && type == settings_type::String)
-    copyStoredText(app.zemFolder, sizeof app.zemFolder, whole.data(), size);
+  if (!copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size)) app.zemFolder[0] = 0;
 }
 
 // A 4-byte number whatever the value's type. A shorter value supplies the low bytes and the rest

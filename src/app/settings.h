@@ -1,74 +1,12 @@
 #pragma once
-// Settings: the values Kervio keeps under "Software\Kervio" of the current user. The interface is
-// shaped like the registry calls the Win32 shell makes (open a key for reading, create-or-open or
-// open-existing for writing, read a value with its type into a buffer, write a value), so that the
-// logic above it decides exactly what the registry sees. The registry implementation lives in
-// src/platform/win32/registry_settings.h; MemorySettings below serves the tests.
+// What Kervio keeps under "Software\Kervio" and how it reads and writes it: "Path2Zem", "onTop" and
+// "OnlineDelay", the Zem folder choice, the online delay and always on top. The store itself is
+// the Settings seam (platform/settings_store.h).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
-// Value types, numbered as the registry numbers them.
-namespace settings_type {
-constexpr uint32_t None = 0;
-constexpr uint32_t String = 1;  // REG_SZ
-constexpr uint32_t ExpandString = 2;
-constexpr uint32_t Binary = 3;  // REG_BINARY
-constexpr uint32_t Dword = 4;   // REG_DWORD
-}  // namespace settings_type
-
-enum class ReadStatus {
-  Ok,        // the value was copied; size holds its length
-  MoreData,  // the value is longer than the buffer; size holds its length, the buffer is undefined
-  Failed,    // missing value or any other failure
-};
-
-class SettingsKey {
- public:
-  virtual ~SettingsKey() = default;
-  // Reads a value: `size` gives the buffer's capacity and returns the value's length in bytes.
-  virtual ReadStatus read(const char* name, uint32_t& type, void* buffer, uint32_t& size) = 0;
-  virtual bool write(const char* name, uint32_t type, const void* data, uint32_t size) = 0;
-};
-
-class Settings {
- public:
-  virtual ~Settings() = default;
-  // Each returns null when the key cannot be opened or created. The key closes when released.
-  virtual std::unique_ptr<SettingsKey> openForReading() = 0;
-  virtual std::unique_ptr<SettingsKey> createForWriting() = 0;
-  virtual std::unique_ptr<SettingsKey> openForWriting() = 0;
-};
-
-// An in-memory store with registry behaviour, for tests. Every operation can be told to fail.
-class MemorySettings final : public Settings {
- public:
-  struct Value {
-    uint32_t type = settings_type::None;
-    std::vector<uint8_t> bytes;
-  };
-
-  std::unique_ptr<SettingsKey> openForReading() override;
-  std::unique_ptr<SettingsKey> createForWriting() override;
-  std::unique_ptr<SettingsKey> openForWriting() override;
-
-  void setString(const std::string& name, const std::string& text);  // REG_SZ with terminator
-  void setDword(const std::string& name, uint32_t value);
-  void setRaw(const std::string& name, uint32_t type, std::vector<uint8_t> bytes);
-  const Value* find(const std::string& name) const;
-
-  bool keyExists = false;  // created by createForWriting or by any set* call
-  bool failOpen = false;   // openForReading and openForWriting fail
-  bool failCreate = false;
-  bool failRead = false;
-  bool failWrite = false;
-  int writes = 0;  // successful writes
-  std::map<std::string, Value> values;
-};
+#include "platform/settings_store.h"
 
 // The part of the application state that the settings feed (AppState in the Win32 shell).
 struct AppSettings {

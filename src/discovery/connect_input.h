@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 constexpr size_t kAddressTextSize = 50;  // addresses, ports as text and passwords: 49 characters
 constexpr uint16_t kDefaultServerPort = 32001;

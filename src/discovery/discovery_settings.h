@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 namespace discovery_key {
 constexpr const char* kIpAddress = "IPaddress";

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 // 6 bytes: the IPv4 address in network byte order, then the port least significant byte first.
 struct ServerHistoryEntry {

@@ -3,26 +3,29 @@
 // standings and chat windows; tests use RecordingHost and read back what was asked.
 #include <cstdint>
 
-// Command IDs shared by the menu, the toolbar and the core.
+#include "platform/command_ids.h"
+
+// Command IDs shared by the menu, the toolbar and the core; the numbers are in command_ids.h, which
+// the resource script reads too.
 namespace cmd {
-constexpr int Info = 104;
-constexpr int Exit = 105;
-constexpr int LoadReplay = 32771;
-constexpr int ConnectToServer = 32773;
-constexpr int PathToZem = 32774;
-constexpr int HistoryFirst = 32775;
-constexpr int HistoryLast = 32784;
-constexpr int AlwaysOnTop = 32785;
-constexpr int ChatWindow = 32789;
-constexpr int OnlineDelay = 32790;
-constexpr int Standings = 32791;
-constexpr int Play = 32794;
-constexpr int Pause = 32795;
-constexpr int Forward = 32798;
-constexpr int NextSession = 32801;
-constexpr int Serverlist = 32806;
-constexpr int ListServer = 32807;
-constexpr int Website = 32808;
+constexpr int Info = CMD_INFO;
+constexpr int Exit = CMD_EXIT;
+constexpr int LoadReplay = CMD_LOAD_REPLAY;
+constexpr int ConnectToServer = CMD_CONNECT_TO_SERVER;
+constexpr int PathToZem = CMD_PATH_TO_ZEM;
+constexpr int HistoryFirst = CMD_HISTORY_FIRST;
+constexpr int HistoryLast = CMD_HISTORY_LAST;
+constexpr int AlwaysOnTop = CMD_ALWAYS_ON_TOP;
+constexpr int ChatWindow = CMD_CHAT_WINDOW;
+constexpr int OnlineDelay = CMD_ONLINE_DELAY;
+constexpr int Standings = CMD_STANDINGS;
+constexpr int Play = CMD_PLAY;
+constexpr int Pause = CMD_PAUSE;
+constexpr int Forward = CMD_FORWARD;
+constexpr int NextSession = CMD_NEXT_SESSION;
+constexpr int Serverlist = CMD_SERVERLIST;
+constexpr int ListServer = CMD_LIST_SERVER;
+constexpr int Website = CMD_WEBSITE;
 }  // namespace cmd
 
 // The map area (the main window's client area below the toolbar) in pixels.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/memory_settings.h"
 #include "discovery/connect_input.h"
 #include "discovery/ipv4_text.h"
 

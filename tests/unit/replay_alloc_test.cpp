@@ -8,7 +8,9 @@
 #include <new>
 #include <string>
 
+#include "app/race_sources.h"
 #include "platform/clock.h"
+#include "platform/host.h"
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "support/replay_fixture.h"
@@ -55,9 +57,9 @@ class NullSurface final : public Surface {
   long calls = 0;
 };
 
-TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
-  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
-  fixture::TempFolder folder("replay_alloc");
+// The track "ring" and a replay on it with two cars placed in every frame, crossings and a single
+// car record: every kind of work a tick and a repaint do.
+void writeReplay(fixture::TempFolder& folder, std::string& path) {
   zem::InstallOptions options;
   options.trackName = "ring";
   options.layout = zem::presetLayout("demo");
@@ -70,8 +72,15 @@ TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
   for (uint32_t f = 0; f < 400; ++f)
     bytes.frame({fixture::sessionClock(0, f * 100 / 36), fixture::positionList({{3, 10 * f, 0}, {7, 20 * f, 5}}),
                  fixture::singleCar(f, 100)});
-  const std::string path = folder.file("alloc.rpy");
+  path = folder.file("alloc.rpy");
   ASSERT_TRUE(fixture::writeFile(path, bytes.bytes));
+}
+
+TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  fixture::TempFolder folder("replay_alloc");
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(writeReplay(folder, path));
   NullHost host;
   FakeClock clock(3000);
   const long atStart = allocations.load();
@@ -103,6 +112,35 @@ TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
   EXPECT_GT(played, 180u);
   EXPECT_GT(surface.calls, 10);
   EXPECT_EQ(player.playbackPosition, 0u);
+}
+
+// The same through the current race source, with the map painted in its two layers.
+TEST(ReplayAllocations, SourceStepsAndLayeredRepaintsUseNoHeap) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  fixture::TempFolder folder("replay_alloc_source");
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(writeReplay(folder, path));
+  NullHost host;
+  FakeClock clock(3000);
+  RaceSources sources;
+  sources.currentReplay = std::make_unique<ReplayPlayer>(path.c_str(), folder.path().string().c_str(), host, clock);
+  ASSERT_NE(currentTrack(sources), nullptr);
+  fitSourceToMapArea(sources, 640, 480);
+  NullSurface track, overTrack, standings;
+  const long before = allocations.load();
+  EXPECT_FALSE(stepSource(sources));
+  clock.advance(5000);
+  EXPECT_TRUE(stepSource(sources));
+  drawSourceTrack(sources, track);
+  drawSourceOverTrack(sources, overTrack);
+  drawSourceStandings(sources, standings);
+  runReplayCommand(sources, cmd::Forward);
+  clock.advance(1000);
+  EXPECT_TRUE(stepSource(sources));
+  drawSourceOverTrack(sources, overTrack);
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(track.calls, 10);
+  EXPECT_GT(overTrack.calls, 0);
 }
 
 }  // namespace

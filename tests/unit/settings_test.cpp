@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "platform/memory_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ TEST_P(LoadSettingsTest, ReadsTheThreeValues) {
 }
 
 const std::string k600(600, 'a');
+const std::string k500(500, 'a');
 const std::string k499(499, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,10 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\zem", 0, 1000},
         LoadCase{"FolderOfZeroBytes", [](MemorySettings& s) { s.setRaw("Path2Zem", settings_type::String, {}); }, "", 0,
                  1000},
-        LoadCase{"FolderOf500BytesUnterminatedIsCut",
-                 [](MemorySettings& s) { s.setRaw("Path2Zem", settings_type::String, bytesOf(std::string(500, 'a'))); },
-                 k499, 0, 1000},
-        LoadCase{"FolderOf600BytesIsCut", [](MemorySettings& s) { s.setString("Path2Zem", k600); }, k499, 0, 1000},
+        // A folder is kept only whole: a cut one would name another folder and keep the first-start
+        // prompt from coming back. 499 characters and the terminator fill the 500 bytes exactly.
+        LoadCase{"FolderOf499CharactersFits", [](MemorySettings& s) { s.setString("Path2Zem", k499); }, k499, 0, 1000},
+        LoadCase{"FolderOf499BytesUnterminatedFits",
+                 [](MemorySettings& s) { s.setRaw("Path2Zem", settings_type::String, bytesOf(k499)); }, k499, 0, 1000},
+        LoadCase{"FolderOf500CharactersIsMissing", [](MemorySettings& s) { s.setString("Path2Zem", k500); }, "", 0,
+                 1000},
+        LoadCase{"FolderOf500BytesUnterminatedIsMissing",
+                 [](MemorySettings& s) { s.setRaw("Path2Zem", settings_type::String, bytesOf(k500)); }, "", 0, 1000},
+        LoadCase{"FolderOf600BytesIsMissing", [](MemorySettings& s) { s.setString("Path2Zem", k600); }, "", 0, 1000},
+        LoadCase{"FolderOver500BytesWithEarlyTerminatorIsMissing",
+                 [](MemorySettings& s) {
+                   s.setRaw("Path2Zem", settings_type::String, bytesOf(std::string("C:\\zem") + std::string(600, '\0')));
+                 },
+                 "", 0, 1000},
         LoadCase{"FolderOfBinaryTypeTooLongIsMissing",
                  [](MemorySettings& s) { s.setRaw("Path2Zem", settings_type::Binary, bytesOf(k600)); }, "", 0, 1000},
         LoadCase{"DelayZero", [](MemorySettings& s) { s.setDword("OnlineDelay", 0); }, "", 0, -1000},

@@ -1,19 +1,23 @@
 #pragma once
 // AppState: the one process-wide state of Kervio. Every field is read and written on the window
-// thread, except onlineDelayMs, which the live session's thread reads (hence atomic).
+// thread, except onlineDelayMs, which the live session's thread reads (hence atomic). Every shell
+// file includes this header, so what the state only points to is declared here, not included.
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "app/race_sources.h"
 #include "app/settings.h"
-#include "app/window_titles.h"
-#include "app/win32/toolbar.h"
 #include "app/win32/win32_host.h"
+#include "app/window_titles.h"
 #include "platform/win32/gdi_surface.h"
+#include "platform/win32/offscreen_bitmap.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/win32_clock.h"
-#include "replay/replay_player.h"
+
+struct MapView;
+struct Toolbar;
 
 // An IPv4 address as the standard text parser gives it (network byte order) and a port.
 struct ServerAddress {
@@ -21,17 +25,22 @@ struct ServerAddress {
   uint16_t port = 0;
 };
 
-// zemFolder, alwaysOnTop and onlineDelayMs come from AppSettings.
-struct AppState : AppSettings {
+// zemFolder, alwaysOnTop and onlineDelayMs come from AppSettings; the race-source slots
+// currentReplay and currentLive from RaceSources.
+struct AppState : AppSettings, RaceSources {
+  AppState();
+  ~AppState();
+
   HINSTANCE instance = nullptr;
   char appTitle[100] = {};
   char mainWindowClass[100] = {};
   HWND mainWindow = nullptr;
   std::unique_ptr<Toolbar> toolbar;
+  std::unique_ptr<MapView> mapView;  // the main window's map-area painting, made with the window
   HWND chatWindow = nullptr;
   HWND standingsWindow = nullptr;
-  std::unique_ptr<ReplayPlayer> currentReplay;
-  // currentLive, serverHistory: added with the live session and the server history.
+  OffscreenBitmap standingsBitmap;  // the standings window's, kept between its paints
+  // serverHistory: added with the server history.
   ServerAddress serverAddress;
   char titleSuffix[kTitleSuffixSize] = {};
 

@@ -5,26 +5,27 @@
 #include <shellapi.h>
 
 #include "app/win32/app_state.h"
+#include "app/win32/current_source.h"
 #include "app/win32/dialogs.h"
-#include "app/win32/map_changes.h"
+#include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
+#include "app/win32/toolbar.h"
+#include "app/win32/win_util.h"
 #include "platform/host.h"
-#include "platform/win32/offscreen_bitmap.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
 
 namespace {
 
 constexpr const char* kWebsite = "https://kervio.example.org/";
-
-// The map area's off-screen bitmap, kept between paints while the size stays.
-OffscreenBitmap mapAreaBitmap;
+constexpr int kViewMenu = 1;  // the "&View" drop-down, which holds "&always on top"
 
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 
 // ---- messages ----
 
 void onCreate(HWND window) {
+  appState.mapView = std::make_unique<MapView>();
   appState.toolbar = createToolbar(window, appState.instance);
   if (!appState.toolbar) return;
   // The menu resource already greys these items; the buttons are created enabled.
@@ -33,8 +34,8 @@ void onCreate(HWND window) {
 }
 
 void onDestroy() {
-  appState.currentReplay.reset();
-  mapAreaBitmap.release();
+  closeSources(appState);
+  appState.mapView.reset();
   PostQuitMessage(0);
 }
 
@@ -44,19 +45,18 @@ void onSize(WPARAM sizeType, LPARAM size) {
   if (sizeType != SIZE_MINIMIZED) {
     const int32_t width = LOWORD(size);
     const int32_t height = int32_t(HIWORD(size)) - toolbarHeight();
-    if (ReplayPlayer* replay = appState.currentReplay.get(); replay && replay->track) {
-      replay->track->fitToWindow(width, height);
-      forgetMapChanges();
-    }
+    fitRaceSource(width, height);
   }
   if (appState.toolbar) appState.toolbar->resize(sizeType, size);
 }
 
 // The race source's overlay: track map, car markers and its text line. With no source the map
 // area stays plain.
-void drawRaceSource(Surface& surface) {
-  if (const ReplayPlayer* replay = appState.currentReplay.get()) replay->drawReplayOverlay(surface);
-}
+void drawRaceSource(Surface& surface) { drawSourceOverlay(appState, surface); }
+// The same in two layers: the track outline, kept in the map view's track layer, and what is drawn
+// over it at every paint.
+void drawRaceSourceTrack(Surface& surface) { drawSourceTrack(appState, surface); }
+void drawRaceSourceOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
 
 // The part of the map area to repaint, in map-area coordinates, into `region`: the paint device's
 // own visible region (screen coordinates), which BeginPaint has limited to the invalid part. Read
@@ -70,26 +70,18 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 }
 
 // Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
-// invalid part is drawn and copied: the rest of the screen already shows the same picture.
+// invalid part is drawn and copied: the rest of the screen already shows the same picture. The
+// track outline comes from the track layer; only the cars and the text line are drawn anew.
 void onPaint(HWND window) {
-  static HRGN updateRegion = CreateRectRgn(0, 0, 0, 0);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  const bool clipped = mapUpdateRegion(dc, updateRegion);
-  SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
-  RECT area = mapAreaRect(window);
-  if (area.right > 0 && area.bottom > 0) {
-    if (HDC memory = mapAreaBitmap.prepare(dc, area.right, area.bottom)) {
-      SelectClipRgn(memory, clipped ? updateRegion : nullptr);
-      FillRect(memory, &area, GetSysColorBrush(COLOR_WINDOW));
-      SetBkMode(memory, TRANSPARENT);
-      {
-        GdiSurface surface(memory, appState.gdiObjects);
-        drawRaceSource(surface);
-      }
-      BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
-      SelectClipRgn(memory, nullptr);
-    }
+  if (MapView* view = appState.mapView.get()) {
+    const bool clipped = mapUpdateRegion(dc, view->updateRegion);
+    SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
+    const RECT area = mapAreaRect(window);
+    HDC trackLayer = view->trackLayer(dc, area.right, area.bottom, drawRaceSourceTrack);
+    drawBuffered(dc, view->bitmap, area.right, area.bottom, clipped ? view->updateRegion : nullptr, trackLayer,
+                 trackLayer ? drawRaceSourceOverTrack : drawRaceSource);
   }
   EndPaint(window, &ps);
 }
@@ -105,14 +97,11 @@ void onEraseBackground(HDC dc) {
 
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
-  if (ReplayPlayer* replay = appState.currentReplay.get()) {
-    if (replay->stepPlayback()) invalidateMapChanges(window, *replay);
-  }
-}
-
-// The replay command, routed to the current replay; nothing without one.
-void replayCommand(void (ReplayPlayer::*command)()) {
-  if (ReplayPlayer* replay = appState.currentReplay.get()) (replay->*command)();
+  if (!stepSource(appState)) return;
+  // The outline stays while the fit stays (a refit forgets the last step): only what is drawn over
+  // it can change from step to step.
+  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSourceOverTrack);
+  else invalidateMapArea(window, mapAreaRect(window), false);
 }
 
 // ---- commands ----
@@ -124,14 +113,13 @@ void setTopmost(HWND window, bool topmost) {
 // Each SetWindowPos also activates its window, so the order decides which one ends up in front:
 // the main window when switching on, the standings window when switching off.
 void toggleAlwaysOnTopCommand(HWND window) {
-  HMENU view = GetSubMenu(GetMenu(window), 1);
   if (appState.alwaysOnTop) {
-    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_UNCHECKED);
+    checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, false);
     setTopmost(window, false);
     setTopmost(appState.chatWindow, false);
     setTopmost(appState.standingsWindow, false);
   } else {
-    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_CHECKED);
+    checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, true);
     setTopmost(appState.standingsWindow, true);
     setTopmost(appState.chatWindow, true);
     setTopmost(window, true);
@@ -168,16 +156,10 @@ bool onCommand(HWND window, int id) {
       loadReplayCommand(window);
       return true;
     case cmd::Play:
-      replayCommand(&ReplayPlayer::play);
-      return true;
     case cmd::Pause:
-      replayCommand(&ReplayPlayer::pause);
-      return true;
     case cmd::Forward:
-      replayCommand(&ReplayPlayer::forward);
-      return true;
     case cmd::NextSession:
-      replayCommand(&ReplayPlayer::nextSession);
+      runReplayCommand(appState, id);
       return true;
     // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:
@@ -212,6 +194,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
       onTimer(window);
       return 0;
+    case WM_SYSCOLORCHANGE:
+      // The track layer holds the old window colour.
+      if (appState.mapView) appState.mapView->layerStale = true;
+      break;
     case WM_DROPFILES:
       openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -222,18 +208,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool registerMainWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = mainWindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO));
-  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO_SMALL));
-  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
-  wc.lpszClassName = appState.mainWindowClass;
-  return RegisterClassExA(&wc) != 0;
+  return registerWindowClass(instance, appState.mainWindowClass, mainWindowProc, MAKEINTRESOURCEA(IDR_MAIN_MENU));
 }
 
 RECT mapAreaRect(HWND window) {

@@ -1,26 +1,14 @@
 #include "app/win32/map_changes.h"
 
-#include <utility>
-#include <vector>
-
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
-#include "platform/frame_log.h"
+#include "app/win32/toolbar.h"
+#include "platform/win32/gdi_surface.h"
 
 namespace {
 
-struct MapChanges {
-  FrameLog logs[2]{{0, 0}, {0, 0}};
-  int latest = 0;
-  bool haveLatest = false;
-  std::vector<PixelBox> changed;
-  HRGN region = nullptr, box = nullptr;  // kept: steady playback makes no new objects
-};
-
-MapChanges changes;
-
 // The fixed-pitch font's metrics, read once from the screen: they bound the text in the logs.
-bool readFontMetrics(HWND window) {
+bool readFontMetrics(HWND window, MapChanges& changes) {
   if (changes.logs[0].lineHeight() > 0) return true;
   HDC dc = GetDC(window);
   if (!dc) return false;
@@ -39,9 +27,14 @@ bool readFontMetrics(HWND window) {
 
 }  // namespace
 
-void invalidateMapChanges(HWND window, const ReplayPlayer& replay) {
+MapChanges::~MapChanges() {
+  if (region) DeleteObject(region);
+  if (box) DeleteObject(box);
+}
+
+void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   const RECT area = mapAreaRect(window);
-  if (!readFontMetrics(window) || (!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
+  if (!readFontMetrics(window, changes) || (!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
       (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {
     invalidateMapArea(window, area, false);
     return;
@@ -49,7 +42,7 @@ void invalidateMapChanges(HWND window, const ReplayPlayer& replay) {
   const int next = 1 - changes.latest;
   FrameLog& log = changes.logs[next];
   log.clear();
-  replay.drawReplayOverlay(log);
+  draw(log);
   if (!changes.haveLatest) {
     invalidateMapArea(window, area, false);
   } else {
@@ -71,4 +64,4 @@ void invalidateMapChanges(HWND window, const ReplayPlayer& replay) {
   changes.haveLatest = true;
 }
 
-void forgetMapChanges() { changes.haveLatest = false; }
+void forgetMapChanges(MapChanges& changes) { changes.haveLatest = false; }

@@ -4,10 +4,12 @@
 
 #include <new>
 
+#include "app/dropped_path.h"
 #include "app/win32/app_state.h"
+#include "app/win32/current_source.h"
 #include "app/win32/main_window.h"
-#include "app/win32/map_changes.h"
 #include "app/window_titles.h"
+#include "replay/replay_player.h"
 
 namespace {
 
@@ -38,21 +40,12 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
     return;
   }
   const RECT area = mapAreaRect(mainWindow);
-  replay->track->fitToWindow(area.right, area.bottom);
+  fitRaceSource(area.right, area.bottom);
   invalidateMapArea(mainWindow, area, true);
   setWindowTitles(fileNameOfPath(path));
 }
 
 }  // namespace
-
-void closeRaceSources() {
-  appState.currentReplay.reset();
-  forgetMapChanges();
-  // currentLive is ended here as well once live sessions exist.
-  setWindowTitles(nullptr);
-  if (appState.chatWindow) DestroyWindow(appState.chatWindow);
-  appState.chatWindow = nullptr;
-}
 
 void loadReplayCommand(HWND mainWindow) {
   char path[kPathSize] = {};
@@ -72,13 +65,14 @@ void loadReplayCommand(HWND mainWindow) {
 }
 
 void openDroppedReplay(HWND mainWindow, HDROP drop) {
-  char path[kPathSize] = {};
-  const UINT length = DragQueryFileA(drop, 0, path, kPathSize);
+  char path[kPathSize];
+  const bool whole = readDroppedPath(
+      [](void* d, char* buffer, uint32_t size) -> uint32_t { return DragQueryFileA(HDROP(d), 0, buffer, size); }, drop,
+      path, kPathSize);
   DragFinish(drop);
   closeRaceSources();
-  // A path that does not fit the buffer would come cut short and could name another file: it is
-  // not opened but fails like a replay that cannot be read.
-  if (length == 0 || length >= kPathSize) {
+  // A path that does not fit the buffer is not opened but fails like a replay that cannot be read.
+  if (!whole) {
     SetForegroundWindow(mainWindow);
     reportLoadFailure(mainWindow);
     return;

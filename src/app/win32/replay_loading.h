@@ -9,5 +9,3 @@
 void loadReplayCommand(HWND mainWindow);
 // Opens the first of the dropped files as a replay and releases the drop.
 void openDroppedReplay(HWND mainWindow, HDROP drop);
-// Ends the current race source (replay or live) and its chat window, and resets the titles.
-void closeRaceSources();

@@ -2,6 +2,8 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
+#include "app/win32/toolbar.h"
+#include "app/win32/win_util.h"
 
 namespace {
 
@@ -29,8 +31,7 @@ void Win32Host::enableCommand(int commandId, bool enabled) {
     else appState.toolbar->disableButton(commandId);
   }
   if (!appState.mainWindow) return;
-  if (HMENU menu = menuOf(commandId))
-    EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  enableMenuCommand(menuOf(commandId), commandId, enabled);
 }
 
 void Win32Host::invalidateStandings() {

@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
+#include "app/win32/win_util.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -67,8 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
   // the command line; they arrive with server discovery. Until then the command line is unused.
 
   if (appState.alwaysOnTop) {
-    HMENU view = GetSubMenu(GetMenu(window), 1);
-    if (view) CheckMenuItem(view, cmd::AlwaysOnTop, MF_BYCOMMAND | MF_CHECKED);
+    checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Settings seam on the registry: HKEY_CURRENT_USER "Software\Kervio". Reads open the key with
 // query rights only; writes create it if needed, or only open it, with set-value rights.
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 class RegistrySettings final : public Settings {
  public:

@@ -10,9 +10,5 @@ bool registerStandingsClass(HINSTANCE instance);
 // Opens the window, or restores and raises it when it is already open.
 void openStandingsWindow(HINSTANCE instance);
 
-// Sizes `window` so that its client area holds `columns` x `rows` characters of the fixed-pitch
-// font plus a 2-pixel margin on each side (the chat window uses it too).
-void fitWindowToText(HWND window, int columns, int rows);
-
-// Repaints the whole window through an off-screen bitmap.
+// Repaints the whole window through its off-screen bitmap.
 void paintStandings(HWND window);

@@ -1,0 +1,53 @@
+#pragma once
+// The current race source: the two slots of AppState, of which at most one is set after every
+// command, and what every window asks of whichever is set: its track, its map overlay, its
+// standings, its step on the 10 ms timer, the replay commands, closing and fitting to the map area.
+//
+// The replay player and the live session share no base class. Each function below looks at the
+// slots in turn, the replay first; the live session joins as its slot `currentLive` here and one
+// branch after the replay's in each function (race_sources.cpp).
+#include <memory>
+
+class ReplayPlayer;
+class Surface;
+class Track;
+
+struct RaceSources {
+  RaceSources();
+  ~RaceSources();
+  RaceSources(const RaceSources&) = delete;
+  RaceSources& operator=(const RaceSources&) = delete;
+
+  std::unique_ptr<ReplayPlayer> currentReplay;
+};
+
+// The current source's track; null with no source or a source without a track.
+Track* currentTrack(const RaceSources& sources);
+
+// The map area's picture of the source: track map, car markers and its text line. Nothing with no
+// source (the map area stays plain).
+void drawSourceOverlay(const RaceSources& sources, Surface& surface);
+
+// The overlay in two layers, for a map area that keeps the track outline in a bitmap of its own:
+// the outline alone, which stays the same while the fit stays; and everything drawn over it (car
+// markers, text line) exactly as drawSourceOverlay draws it, with the same pens, brushes and
+// colours in force. The first layer under the second is drawSourceOverlay's picture. This holds
+// because every source's overlay draws its track's outline (Track::draw) before anything else.
+void drawSourceTrack(const RaceSources& sources, Surface& surface);
+void drawSourceOverTrack(const RaceSources& sources, Surface& surface);
+
+// The standings window's lines for the source; nothing with no source (an empty list).
+void drawSourceStandings(const RaceSources& sources, Surface& surface);
+
+// One 10 ms timer tick of the source; true when the map area must be repainted.
+bool stepSource(RaceSources& sources);
+
+// "Play", "Pause", "Forward" and "next Session" (cmd IDs) act on the current replay; with no replay,
+// or for any other command, nothing happens.
+void runReplayCommand(RaceSources& sources, int commandId);
+
+// Deletes both sources, and with them their drivers, race orders and tracks.
+void closeSources(RaceSources& sources);
+
+// Fits the source's track to a map area of width x height pixels.
+void fitSourceToMapArea(RaceSources& sources, int width, int height);

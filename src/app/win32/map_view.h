@@ -1,0 +1,32 @@
+#pragma once
+// What the main window keeps for painting its map area from one paint to the next: the off-screen
+// bitmap, the track layer, the tracker of what changed since the last step, and the region of the
+// paint under way. Made with the window, freed with it; held in appState.mapView.
+#include <windows.h>
+
+#include "app/win32/map_changes.h"
+#include "app/win32/win_util.h"
+#include "platform/win32/offscreen_bitmap.h"
+
+struct MapView {
+  MapView();
+  ~MapView();
+  MapView(const MapView&) = delete;
+  MapView& operator=(const MapView&) = delete;
+
+  // The track layer of a map area of width x height: the window colour with the track outline,
+  // drawn by `drawTrack` when the layer is stale or the size changed, else kept as it is. Every
+  // paint copies it under the markers instead of drawing the whole outline again. Null when the
+  // layer cannot be made.
+  HDC trackLayer(HDC like, int width, int height, DrawOnSurface drawTrack);
+  // The screen no longer shows what the layer and the change tracker hold (a new source, a refit,
+  // new system colours): the next paint draws the layer again, the next step repaints everything.
+  void forget();
+
+  OffscreenBitmap bitmap;  // the map area's size; made again when the size changes
+  OffscreenBitmap layer;   // the track layer
+  bool layerStale = true;
+  int layerWidth = 0, layerHeight = 0;
+  MapChanges changes;
+  HRGN updateRegion;  // the paint's invalid part of the map area; null: repaint all of it
+};

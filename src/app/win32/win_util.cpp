@@ -1,0 +1,88 @@
+#include "app/win32/win_util.h"
+
+#include "app/win32/app_state.h"
+#include "platform/win32/gdi_surface.h"
+#include "platform/win32/offscreen_bitmap.h"
+#include "race/standings.h"
+#include "resource.h"
+
+bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO));
+  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO_SMALL));
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszMenuName = menuName;
+  wc.lpszClassName = className;
+  return RegisterClassExA(&wc) != 0;
+}
+
+HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HDC memory = bitmap.prepare(like, width, height);
+  if (!memory) return nullptr;
+  SelectClipRgn(memory, clip);
+  if (background) {
+    BitBlt(memory, 0, 0, width, height, background, 0, 0, SRCCOPY);
+  } else {
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, GetSysColorBrush(COLOR_WINDOW));
+  }
+  SetBkMode(memory, TRANSPARENT);
+  GdiSurface surface(memory, appState.gdiObjects);
+  draw(surface);
+  return memory;
+}
+
+void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw) {
+  HDC memory = drawOffscreen(target, bitmap, width, height, clip, background, draw);
+  if (!memory) return;
+  BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  SelectClipRgn(memory, nullptr);
+}
+
+void paintBuffered(HWND window, OffscreenBitmap& bitmap, DrawOnSurface draw) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  drawBuffered(dc, bitmap, client.right, client.bottom, nullptr, nullptr, draw);
+  EndPaint(window, &ps);
+}
+
+void fitWindowToText(HWND window, int columns, int rows) {
+  HDC dc = GetWindowDC(window);
+  if (!dc) return;
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICA metrics{};
+  const bool haveMetrics = GetTextMetricsA(dc, &metrics) != 0;
+  SelectObject(dc, oldFont);
+  ReleaseDC(window, dc);
+  if (!haveMetrics) return;
+
+  RECT outer, client;
+  if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
+  const WindowSize size =
+      textWindowSize(columns, rows, metrics.tmMaxCharWidth, metrics.tmHeight,
+                     (outer.right - outer.left) - (client.right - client.left),
+                     (outer.bottom - outer.top) - (client.bottom - client.top));
+  // Only a real change: the resize sends WM_SIZE back, which refits to the same size and stops.
+  if (size.width == outer.right - outer.left && size.height == outer.bottom - outer.top) return;
+  SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked) {
+  if (HMENU menu = GetSubMenu(GetMenu(window), dropDown))
+    CheckMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void enableMenuCommand(HMENU menu, int commandId, bool enabled) {
+  if (menu) EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}

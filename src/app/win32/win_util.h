@@ -1,0 +1,37 @@
+#pragma once
+// Win32 helpers that every window of the shell shares (main, standings and chat windows): class
+// registration, double-buffered painting through a kept off-screen bitmap, sizing a window to a
+// grid of fixed-pitch characters, and switching menu items.
+#include <windows.h>
+
+class OffscreenBitmap;
+class Surface;
+
+// Draws a picture onto a surface: the map overlay, the standings, the chat lines.
+using DrawOnSurface = void (*)(Surface& surface);
+
+// Registers a window class of Kervio: redrawn whole on resize, the program's icons, the arrow
+// cursor, the system window colour behind it, `menuName` (or none). False on failure.
+bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName);
+
+// Draws width x height pixels into `bitmap`, made compatible with `like`: first its background, a
+// copy of `background` (a device at least that large) or else the system window colour; then `draw`
+// with text over a transparent background and pens and brushes from appState.gdiObjects. `clip`
+// (or null) limits it to the part that is repainted and stays selected. Returns the bitmap's
+// device; null for an empty size or when the bitmap cannot be made.
+HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw);
+// Double buffering: drawOffscreen, then the bitmap is copied to `target` at (0, 0) in one operation.
+void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
+                  DrawOnSurface draw);
+// A whole window's WM_PAINT through drawBuffered over its client area.
+void paintBuffered(HWND window, OffscreenBitmap& bitmap, DrawOnSurface draw);
+
+// Sizes `window` so that its client area holds `columns` x `rows` characters of the fixed-pitch
+// font plus a 2-pixel margin on each side; position and z-order stay (standings and chat windows).
+void fitWindowToText(HWND window, int columns, int rows);
+
+// Puts or removes the check mark of a command's item in drop-down `dropDown` of the window's menu.
+void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked);
+// Enables or greys a command's item in `menu`.
+void enableMenuCommand(HMENU menu, int commandId, bool enabled);
