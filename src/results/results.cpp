@@ -43,6 +43,8 @@ bool SessionResults::empty() const {
 Results::Results() {
   sessions_[0].kind = SessionKind::Training;
   sessions_[1].kind = SessionKind::Race;
+  for (SessionResults& s : sessions_)
+    for (CarResult& car : s.cars) car.laps.reserve(kMaxLaps);
   clearSession(SessionKind::Training);
   clearSession(SessionKind::Race);
 }
@@ -94,7 +96,7 @@ void Results::loadSession(SessionResults& s, const DriverSlots& drivers) {
         next = slot;
       }
     }
-    if (next < 0) break;
+    if (next < 0 || s.cars[next].laps.size() >= kMaxLaps) break;
     const uint32_t entry = tableOf(*drivers[next], s.kind)[cursor[next]++];
     CarResult& car = s.cars[next];
     CarStanding& st = car.standing;

@@ -12,6 +12,10 @@
 
 enum class SessionKind : uint8_t { Training = 0, Race = 1 };
 constexpr int kSessionKinds = 2;
+// Room for every lap a source can tell: a live record counts laps in one byte, a replay's table
+// holds at most 130 crossings. Reserved when the results are made, so adding a lap (in the live
+// tick) never allocates.
+constexpr size_t kMaxLaps = 255;
 
 // One crossing of the line. The first crossing of a car counts a lap without a time.
 struct LapResult {
@@ -23,7 +27,7 @@ struct LapResult {
 
 struct CarResult {
   bool present = false;          // a driver holds this slot
-  std::vector<LapResult> laps;   // in crossing order
+  std::vector<LapResult> laps;   // in crossing order; capacity kMaxLaps from the start
   CarStanding standing;          // the values the standings order by (laps = crossings counted)
 };
 

@@ -2,6 +2,7 @@
 // Built natively with the other tools and as a Windows console program beside kervio.exe.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
   std::memcpy(trackName, player.replaySetup + rpy::kTrackNameOffset, rpy::kNameFieldSize);
   const char* track = player.track != nullptr && player.track->displayName[0] != 0 ? player.track->displayName
                                                                                     : trackName;
-  Results results;
-  results.loadFromDrivers(player.drivers);
-  const ResultsSource source{results, player.drivers, track};
+  const auto results = std::make_unique<Results>();  // room for every lap: not for the stack
+  results->loadFromDrivers(player.drivers);
+  const ResultsSource source{*results, player.drivers, track};
   const std::string text = options.json ? resultsJson(source, options.session) : resultsCsv(source, options.session);
 
 #ifdef _WIN32
