@@ -174,7 +174,7 @@ void Results::apply(const TimingRecord& record) {
   classify(s);
 }
 
-void Results::clearCar(uint8_t slot) {
+void Results::clearCar(uint16_t slot) {
   if (slot >= kSlots) return;
   for (SessionResults& s : sessions_) {
     s.cars[slot].laps.clear();

@@ -70,7 +70,7 @@ class Results {
   // session adds or updates that car's laps there; a reset record clears its session.
   void apply(const TimingRecord& record);
   // A live slot got a new driver: its results in both sessions start afresh.
-  void clearCar(uint8_t slot);
+  void clearCar(uint16_t slot);
   // Which slots hold a driver (a live session calls it when its drivers change).
   void setPresent(const DriverSlots& drivers);
 

@@ -269,6 +269,8 @@ TEST(ResultsModel, LiveRecordsGrowTheLapsOfTheirSession) {
   EXPECT_EQ(t.cars[2].laps.size(), 0u);
   EXPECT_EQ(t.cars[4].laps.size(), 1u);
 
+  r.clearCar(4 + 256);  // no such slot: nothing changes
+  EXPECT_FALSE(t.empty());
   r.clearCar(4);
   EXPECT_TRUE(t.empty());
 }
