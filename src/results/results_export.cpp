@@ -42,16 +42,16 @@ std::string lapText(uint32_t ms) {
 }
 
 std::string gapText(const ClassifiedCar& row) {
-  switch (row.gap) {
-    case GapKind::Time:
-      return "+" + lapText(row.gapMs);
-    case GapKind::Laps:
-      return "+" + std::to_string(row.gapLaps) + (row.gapLaps == 1 ? " lap" : " laps");
-    case GapKind::None:
-    case GapKind::Leader:
-      break;
+  std::string text;
+  if (row.gap == GapKind::Time) {
+    text = "+";
+    text += lapText(row.gapMs);
+  } else if (row.gap == GapKind::Laps) {
+    text = "+";
+    text += std::to_string(row.gapLaps);
+    text += row.gapLaps == 1 ? " lap" : " laps";
   }
-  return "";
+  return text;
 }
 
 std::string driverName(const DriverSlots& drivers, uint8_t slot) {
