@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/race_sources.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/recording.h"
 #include "replay/replay_player.h"
+#include "results/results.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 
@@ -141,6 +143,30 @@ TEST(ReplayAllocations, SourceStepsAndLayeredRepaintsUseNoHeap) {
   EXPECT_EQ(allocations.load() - before, 0);
   EXPECT_GT(track.calls, 10);
   EXPECT_GT(overTrack.calls, 0);
+}
+
+// The live tick hands every timing record to the results as well: growing a car's laps up to the
+// most a record can count, and a new meeting, stay off the heap.
+TEST(ReplayAllocations, ResultsTakeLiveTimingRecordsWithoutTheHeap) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  auto results = std::make_unique<Results>();
+  DriverSlots drivers;
+  for (uint32_t slot : {0u, 31u}) drivers[slot] = initDriver(DriverEntry{});
+  results->setPresent(drivers);
+  const long before = allocations.load();
+  for (int session = 0; session < 2; ++session)
+    for (uint32_t laps = 1; laps <= 255; ++laps)
+      for (uint8_t slot : {0, 31}) {
+        TimingRecord r;
+        r.bytes[0] = static_cast<uint8_t>(slot | (session == 1 ? 0x80 : 0));
+        r.bytes[1] = static_cast<uint8_t>(laps == 255 && slot == 31 ? 254 : laps);
+        storeLe32(r.bytes + 2, laps * 60000 + slot);
+        storeLe32(r.bytes + 6, 60000 + slot);
+        results->apply(r);
+      }
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(results->session(SessionKind::Race).cars[0].laps.size(), 255u);
+  EXPECT_EQ(results->session(SessionKind::Race).rows[0].slot, 0);
 }
 
 }  // namespace

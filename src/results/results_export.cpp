@@ -1,0 +1,172 @@
+#include "results/results_export.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "race/standings.h"
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F in Windows-1252; 0xA0..0xFF are the same numbers in Unicode.
+constexpr uint16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+const char* sessionName(SessionKind kind) { return kind == SessionKind::Race ? "race" : "training"; }
+
+bool includes(SessionChoice which, SessionKind kind) {
+  return which == SessionChoice::All || (which == SessionChoice::Race) == (kind == SessionKind::Race);
+}
+
+// formatLapTime's text without the blanks that align it in the standings.
+std::string lapText(uint32_t ms) {
+  char text[kLapTimeTextSize];
+  formatLapTime(text, sizeof text, ms);
+  const char* p = text;
+  while (*p == ' ') ++p;
+  return p;
+}
+
+std::string gapText(const ClassifiedCar& row) {
+  std::string text;
+  if (row.gap == GapKind::Time) {
+    text = "+";
+    text += lapText(row.gapMs);
+  } else if (row.gap == GapKind::Laps) {
+    text = "+";
+    text += std::to_string(row.gapLaps);
+    text += row.gapLaps == 1 ? " lap" : " laps";
+  }
+  return text;
+}
+
+std::string driverName(const DriverSlots& drivers, uint8_t slot) {
+  const Driver* d = drivers[slot].get();
+  if (d == nullptr) return "";
+  return windows1252ToUtf8(std::string_view(d->displayName, strnlen(d->displayName, sizeof d->displayName - 1)));
+}
+
+std::string carCode(const DriverSlots& drivers, uint8_t slot) {
+  const Driver* d = drivers[slot].get();
+  return d != nullptr && d->carCode != nullptr ? windows1252ToUtf8(d->carCode) : "";
+}
+
+bool hasBest(const CarStanding& st) { return st.bestLap != 0 && st.bestLap != kInvalidLap; }
+
+}  // namespace
+
+std::string windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto b = static_cast<uint8_t>(ch);
+    appendUtf8(out, b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b);
+  }
+  return out;
+}
+
+std::string csvField(std::string_view text) {
+  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) return std::string(text);
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+  return out;
+}
+
+std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
+  std::string out =
+      "session,position,slot,driver,car,laps,best_lap_ms,best_lap,gap_ms,gap_laps,gap,last_crossing_ms\r\n";
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
+    if (!includes(which, kind)) continue;
+    const SessionResults& s = source.results.session(kind);
+    for (int i = 0; i < s.rowCount; ++i) {
+      const ClassifiedCar& row = s.rows[i];
+      const CarStanding& st = s.cars[row.slot].standing;
+      out += sessionName(kind);
+      out += ',' + std::to_string(row.position) + ',' + std::to_string(row.slot);
+      out += ',' + csvField(driverName(source.drivers, row.slot));
+      out += ',' + csvField(carCode(source.drivers, row.slot));
+      out += ',' + std::to_string(st.laps) + ',';
+      if (hasBest(st)) out += std::to_string(st.bestLap) + ',' + lapText(st.bestLap);
+      else out += ',';
+      out += ',';
+      if (row.gap == GapKind::Time) out += std::to_string(row.gapMs);
+      out += ',';
+      if (row.gap == GapKind::Laps) out += std::to_string(row.gapLaps);
+      out += ',' + csvField(gapText(row)) + ',';
+      if (st.laps != 0) out += std::to_string(st.lastCrossing);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+std::string resultsJson(const ResultsSource& source, SessionChoice which) {
+  using Json = nlohmann::ordered_json;
+  Json root;
+  root["format"] = "kervio-results";
+  root["version"] = 1;
+  root["track"] = windows1252ToUtf8(source.track != nullptr ? source.track : "");
+  Json sessions = Json::array();
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
+    if (!includes(which, kind)) continue;
+    const SessionResults& s = source.results.session(kind);
+    Json cars = Json::array();
+    for (int i = 0; i < s.rowCount; ++i) {
+      const ClassifiedCar& row = s.rows[i];
+      const CarResult& car = s.cars[row.slot];
+      const CarStanding& st = car.standing;
+      Json c;
+      c["position"] = row.position;
+      c["slot"] = row.slot;
+      c["driver"] = driverName(source.drivers, row.slot);
+      c["car"] = carCode(source.drivers, row.slot);
+      c["laps"] = st.laps;
+      c["best_lap_ms"] = hasBest(st) ? Json(st.bestLap) : Json(nullptr);
+      c["best_lap"] = hasBest(st) ? Json(lapText(st.bestLap)) : Json(nullptr);
+      c["gap_ms"] = row.gap == GapKind::Time ? Json(row.gapMs) : Json(nullptr);
+      c["gap_laps"] = row.gap == GapKind::Laps ? Json(row.gapLaps) : Json(nullptr);
+      c["gap"] = gapText(row);
+      c["last_crossing_ms"] = st.laps != 0 ? Json(st.lastCrossing) : Json(nullptr);
+      Json laps = Json::array();
+      for (size_t n = 0; n < car.laps.size(); ++n) {
+        const LapResult& lap = car.laps[n];
+        Json l;
+        l["lap"] = n + 1;
+        l["crossing_ms"] = lap.crossingKnown ? Json(lap.crossingMs) : Json(nullptr);
+        l["time_ms"] = lap.valid() ? Json(lap.timeMs) : Json(nullptr);
+        l["time"] = lap.timeMs != 0 ? Json(lapText(lap.timeMs)) : Json(nullptr);
+        l["valid"] = lap.valid();
+        laps.push_back(std::move(l));
+      }
+      c["lap_times"] = std::move(laps);
+      cars.push_back(std::move(c));
+    }
+    Json session;
+    session["session"] = sessionName(kind);
+    session["classification"] = std::move(cars);
+    sessions.push_back(std::move(session));
+  }
+  root["sessions"] = std::move(sessions);
+  // The texts are valid UTF-8 already; replace keeps a dump from failing whatever happens.
+  return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,139 @@
+// Results of a whole meeting written by the project's tools (zemtrack, zemreplay): agreement with
+// the standings after playing the replay to its end, and the kervio-results console tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/recording.h"
+#include "replay/replay_player.h"
+#include "results/results.h"
+#include "support/replay_fixture.h"
+
+namespace {
+
+const std::string kTools = KERVIO_TOOLS_DIR;
+
+int exitStatus(const std::string& commandLine) {
+  const int status = std::system(commandLine.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ResultsTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem = folder.file("zem");
+    rpy = folder.file("meeting.rpy");
+    ASSERT_EQ(exitStatus(kTools + "/zemtrack install '" + zem + "' --track demo --preset demo --display 'Demo Ring' >/dev/null"), 0);
+    ASSERT_EQ(exitStatus(kTools + "/zemreplay --zem '" + zem + "' --track demo --out '" + rpy +
+                         "' --drivers 12 --training 150 --race 200 --seed 11 >/dev/null"),
+              0);
+  }
+  // Runs kervio-results with `arguments`; its output and errors land in out and err.
+  int results(const std::string& arguments) {
+    const int status = exitStatus(kTools + "/kervio-results " + arguments + " >'" + folder.file("out") + "' 2>'" +
+                                  folder.file("err") + "'");
+    out = readText(folder.file("out"));
+    err = readText(folder.file("err"));
+    return status;
+  }
+  fixture::TempFolder folder{"results_tools"};
+  std::string zem, rpy, out, err;
+};
+
+TEST_F(ResultsTools, TheRaceClassificationIsTheStandingsAfterPlayingToTheEnd) {
+  RecordingHost host;
+  FakeClock clock{1000};
+  ReplayPlayer player(rpy.c_str(), zem.c_str(), host, clock);
+  ASSERT_NE(player.track, nullptr);
+  Results results;
+  results.loadFromDrivers(player.drivers);  // at load, before a single frame is played
+
+  clock.advance(1000);
+  player.nextSession();
+  ASSERT_TRUE(player.stepPlayback());
+  player.nextSession();
+  ASSERT_TRUE(player.stepPlayback());
+  ASSERT_EQ(player.raceOrder.mode, 1);
+  // Crossings after the last frame's clock, if any, count as well.
+  player.raceOrder.advanceTo(kCrossingEnd - 1, player.drivers);
+
+  const RaceOrder& order = player.raceOrder;
+  const SessionResults& race = results.session(SessionKind::Race);
+  ASSERT_EQ(race.rowCount, 12);
+  int row = 0;
+  for (int p = 0; p < kSlots; ++p) {
+    const uint8_t slot = order.order[p];
+    if (!player.drivers[slot]) continue;
+    EXPECT_EQ(race.rows[row].slot, slot) << "position " << row + 1;
+    EXPECT_EQ(race.cars[slot].standing.laps, order.standings[slot].laps);
+    EXPECT_EQ(race.cars[slot].standing.bestLap, order.standings[slot].bestLap);
+    EXPECT_EQ(race.cars[slot].standing.lastCrossing, order.standings[slot].lastCrossing);
+    ++row;
+  }
+  // The meeting laps its slowest car: the last row is behind by laps.
+  EXPECT_EQ(race.rows[0].gap, GapKind::Leader);
+  EXPECT_EQ(race.rows[11].gap, GapKind::Laps);
+}
+
+TEST_F(ResultsTools, TheConsoleToolPrintsBothSessions) {
+  ASSERT_EQ(results("'" + rpy + "'"), 0) << err;
+  EXPECT_EQ(out.rfind("session,position,slot,driver,car,laps,", 0), 0u);
+  EXPECT_NE(out.find("\r\ntraining,1,"), std::string::npos);
+  EXPECT_NE(out.find("\r\nrace,12,"), std::string::npos);
+  EXPECT_EQ(err, "");
+
+  ASSERT_EQ(results("'" + rpy + "' --session race --format json --zem '" + zem + "'"), 0) << err;
+  EXPECT_NE(out.find("\"track\": \"Demo Ring\""), std::string::npos);
+  EXPECT_EQ(out.find("\"session\": \"training\""), std::string::npos);
+  EXPECT_NE(out.find("\"session\": \"race\""), std::string::npos);
+
+  ASSERT_EQ(results("--format json --session training '" + rpy + "'"), 0) << err;
+  EXPECT_NE(out.find("\"track\": \"demo\""), std::string::npos);  // no Zem folder: the replay's name
+  EXPECT_EQ(out.find("\"session\": \"race\""), std::string::npos);
+}
+
+TEST_F(ResultsTools, TheConsoleToolRefusesWhatItCannotRead) {
+  // Malformed files: garbage, a replay cut inside its crossing tables (the drivers end at byte
+  // 2132), a missing file.
+  fixture::writeFile(folder.file("garbage.rpy"), fixture::Bytes(500, 0x5A));
+  const std::string whole = readText(rpy);
+  std::ofstream(folder.file("cut.rpy"), std::ios::binary).write(whole.data(), 2300);
+  const std::string unreadable[] = {
+      "'" + folder.file("garbage.rpy") + "'",
+      "'" + folder.file("cut.rpy") + "'",
+      "'" + folder.file("missing.rpy") + "'",
+      "'" + rpy + "' --zem '" + folder.file("nozem") + "'",  // the track is not there
+  };
+  for (const auto& arguments : unreadable) {
+    EXPECT_EQ(results(arguments), 1) << arguments;
+    EXPECT_EQ(err, "could not load replay or track\n") << arguments;
+    EXPECT_EQ(out, "") << arguments;
+  }
+  const std::string usage[] = {
+      "",
+      "'" + rpy + "' --format xml",
+      "'" + rpy + "' --session qualifying",
+      "'" + rpy + "' --session",
+      "'" + rpy + "' --verbose",
+      "'" + rpy + "' '" + rpy + "'",
+  };
+  for (const auto& arguments : usage) {
+    EXPECT_EQ(results(arguments), 2) << arguments;
+    EXPECT_NE(err.find("usage: kervio-results REPLAY"), std::string::npos) << arguments;
+    EXPECT_EQ(out, "") << arguments;
+  }
+}
+
+}  // namespace
