@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "live/live_session.h"
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "replay/replay_player.h"
@@ -98,13 +99,19 @@ size_t trackCalls(const Track* track) {
 RaceSources::RaceSources() = default;
 RaceSources::~RaceSources() = default;
 
+LiveSession* liveSession(const RaceSources& sources) { return sources.currentLive.get(); }
+
 Track* currentTrack(const RaceSources& sources) {
   if (sources.currentReplay) return sources.currentReplay->track.get();
+  if (sources.currentLive) return sources.currentLive->track.get();
   return nullptr;
 }
 
 void drawSourceOverlay(const RaceSources& sources, Surface& surface) {
-  if (sources.currentReplay) sources.currentReplay->drawReplayOverlay(surface);
+  if (sources.currentReplay)
+    sources.currentReplay->drawReplayOverlay(surface);
+  else if (sources.currentLive)
+    sources.currentLive->drawLiveOverlay(surface);
 }
 
 void drawSourceTrack(const RaceSources& sources, Surface& surface) {
@@ -117,11 +124,15 @@ void drawSourceOverTrack(const RaceSources& sources, Surface& surface) {
 }
 
 void drawSourceStandings(const RaceSources& sources, Surface& surface) {
-  if (sources.currentReplay) sources.currentReplay->drawStandings(surface);
+  if (sources.currentReplay)
+    sources.currentReplay->drawStandings(surface);
+  else if (sources.currentLive)
+    sources.currentLive->drawStandings(surface);
 }
 
 bool stepSource(RaceSources& sources) {
   if (sources.currentReplay) return sources.currentReplay->stepPlayback();
+  if (sources.currentLive) return sources.currentLive->liveTick();
   return false;
 }
 
@@ -144,7 +155,10 @@ void runReplayCommand(RaceSources& sources, int commandId) {
   }
 }
 
-void closeSources(RaceSources& sources) { sources.currentReplay.reset(); }
+void closeSources(RaceSources& sources) {
+  sources.currentReplay.reset();
+  sources.currentLive.reset();
+}
 
 void fitSourceToMapArea(RaceSources& sources, int width, int height) {
   if (Track* track = currentTrack(sources)) track->fitToWindow(width, height);

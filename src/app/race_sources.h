@@ -4,10 +4,11 @@
 // standings, its step on the 10 ms timer, the replay commands, closing and fitting to the map area.
 //
 // The replay player and the live session share no base class. Each function below looks at the
-// slots in turn, the replay first; the live session joins as its slot `currentLive` here and one
-// branch after the replay's in each function (race_sources.cpp).
+// slots in turn, the replay first, then the live session: the main window drives a live session
+// only while it holds no replay.
 #include <memory>
 
+class LiveSession;
 class ReplayPlayer;
 class Surface;
 class Track;
@@ -19,7 +20,11 @@ struct RaceSources {
   RaceSources& operator=(const RaceSources&) = delete;
 
   std::unique_ptr<ReplayPlayer> currentReplay;
+  std::unique_ptr<LiveSession> currentLive;
 };
+
+// The live session the chat and standings windows draw from: set whenever a live session exists.
+LiveSession* liveSession(const RaceSources& sources);
 
 // The current source's track; null with no source or a source without a track.
 Track* currentTrack(const RaceSources& sources);
@@ -46,7 +51,8 @@ bool stepSource(RaceSources& sources);
 // or for any other command, nothing happens.
 void runReplayCommand(RaceSources& sources, int commandId);
 
-// Deletes both sources, and with them their drivers, race orders and tracks.
+// Deletes both sources, and with them their drivers, race orders and tracks (a live session ends
+// its connection first).
 void closeSources(RaceSources& sources);
 
 // Fits the source's track to a map area of width x height pixels.

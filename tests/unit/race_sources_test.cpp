@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "live/live_session.h"
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "platform/null_net.h"
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "support/replay_fixture.h"
@@ -197,6 +199,35 @@ TEST_F(RaceSourcesTest, ReplayCommandsByCommandId) {
     EXPECT_EQ(sources.currentReplay->speed, c.speed) << c.commands.size() << " commands, first " << c.commands[0];
     EXPECT_EQ(sources.currentReplay->startTick == 0, c.paused) << c.commands.size() << " commands, first " << c.commands[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A live session in its slot answers in place of a replay: the overlay is its title line, the
+// step always asks for a repaint, and closing ends it.
+TEST(RaceSourcesLive, ALiveSessionIsTheSourceWhenNoReplayIsSet) {
+  NullNet net;
+  FakeClock clock{5000};
+  RecordingHost host;
+  std::atomic<int32_t> delay{0};
+  RaceSources sources;
+  sources.currentLive = std::make_unique<LiveSession>(LiveEnvironment{net, clock, host, "", delay},
+                                                      LiveServer{0x0100007F, 32001, ""});
+  EXPECT_EQ(liveSession(sources), sources.currentLive.get());
+  EXPECT_EQ(currentTrack(sources), nullptr) << "no race setup yet";
+  EXPECT_TRUE(stepSource(sources));
+
+  RecordingSurface overlay;
+  drawSourceOverlay(sources, overlay);
+  ASSERT_EQ(overlay.calls.size(), 2u);  // text colour, then the title line
+  EXPECT_EQ(overlay.calls[1].text, "Server: 127.0.0.1:32001, no track loaded at the moment");
+
+  runReplayCommand(sources, cmd::Pause);  // no replay: nothing happens to the live session
+  EXPECT_NE(liveSession(sources), nullptr);
+  closeSources(sources);
+  EXPECT_EQ(liveSession(sources), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/win32/offscreen_bitmap.h"
 #include "platform/win32/registry_settings.h"
 #include "platform/win32/win32_clock.h"
+#include "platform/win32/winsock_net.h"
 
 struct MapView;
 struct Toolbar;
@@ -48,6 +49,7 @@ struct AppState : AppSettings, RaceSources {
   RegistrySettings registry;
   Win32Host host;
   Win32Clock clock;
+  WinsockNet net;
   GdiObjectCache gdiObjects;  // pens and brushes of every paint
 };
 

@@ -3,6 +3,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
+#include "live/live_session.h"
 
 namespace {
 
@@ -18,6 +19,14 @@ void closeRaceSources() {
   setWindowTitles(nullptr);
   if (appState.chatWindow) DestroyWindow(appState.chatWindow);
   appState.chatWindow = nullptr;
+}
+
+void joinLiveServer(uint32_t ip, uint16_t port, const char* password) {
+  closeSources(appState);
+  forgetMapPicture();
+  setWindowTitles(nullptr);
+  const LiveEnvironment env{appState.net, appState.clock, appState.host, appState.zemFolder, appState.onlineDelayMs};
+  appState.currentLive = std::make_unique<LiveSession>(env, LiveServer{ip, port, password});
 }
 
 void fitRaceSource(int width, int height) {
