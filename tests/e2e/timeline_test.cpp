@@ -1,0 +1,199 @@
+// The replay timeline in the toolbar: the position slider spans the whole file with a tick at the
+// session change and is disabled without a replay; the keys move by their seconds and stop at the
+// ends; a jump with the slider shows the very picture that playing to the same frame shows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "driver/image.h"
+#include "driver/poll.h"
+#include "driver/replay_test.h"
+#include "driver/windows.h"
+
+namespace {
+
+constexpr int kSliderId = 33160;
+constexpr int kPlaceId = 33161;
+constexpr int kFramesPerSecond = 36;
+
+bool samePicture(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+class Timeline : public ReplayTest {
+ protected:
+  void startReplay(const char* file) {
+    ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+    ASSERT_NO_FATAL_FAILURE(findTimeline());
+    ASSERT_NO_FATAL_FAILURE(loadReplay(file));
+    ASSERT_TRUE(waitForReplayTitle(file));
+  }
+
+  void findTimeline() {
+    toolbar_ = GetDlgItem(mainWindow_, kToolbarId);
+    ASSERT_NE(toolbar_, nullptr);
+    slider_ = GetDlgItem(toolbar_, kSliderId);
+    place_ = GetDlgItem(toolbar_, kPlaceId);
+    ASSERT_NE(slider_, nullptr) << describeWindowTree(mainWindow_);
+    ASSERT_NE(place_, nullptr) << describeWindowTree(mainWindow_);
+    EXPECT_EQ(windowClass(slider_), TRACKBAR_CLASSA);
+  }
+
+  int sliderValue() const { return int(SendMessageA(slider_, TBM_GETPOS, 0, 0)); }
+  int sliderTop() const { return int(SendMessageA(slider_, TBM_GETRANGEMAX, 0, 0)); }
+  std::string place() const { return windowText(place_); }
+
+  // Posts a key to a window of the program, as the keyboard would deliver it there.
+  void key(HWND window, WPARAM virtualKey) const { PostMessageA(window, WM_KEYDOWN, virtualKey, 1); }
+  bool valueBecomes(int expected) const {
+    return waitFor([&] { return sliderValue() == expected; }, kShortWaitMs + 2000);
+  }
+
+  // The slider's notifications as its parent (the toolbar) gets them when the thumb is dragged to
+  // `value`: the position while held, then where it was let go, then the end of the drag.
+  void holdThumbAt(int value) const {
+    SendMessageA(slider_, TBM_SETPOS, TRUE, value);
+    SendMessageA(toolbar_, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, value), reinterpret_cast<LPARAM>(slider_));
+  }
+  void letGoOfThumb(int value) const {
+    SendMessageA(toolbar_, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, value), reinterpret_cast<LPARAM>(slider_));
+    SendMessageA(toolbar_, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider_));
+  }
+
+  // Waits for a map picture that stays the same over half a second.
+  bool stillMap(Image& picture) {
+    return waitFor(
+        [&] {
+          Image first;
+          if (!captureMapArea(first)) return false;
+          Sleep(500);
+          return captureMapArea(picture) && samePicture(first, picture);
+        },
+        kWindowWaitMs, 100);
+  }
+
+  HWND toolbar_ = nullptr, slider_ = nullptr, place_ = nullptr;
+};
+
+// Without a replay the slider is there, inside the toolbar, and disabled; a replay enables it over
+// its whole length with one tick where the race begins (the training is 20 s of 110 s).
+TEST_F(Timeline, SliderSpansTheLoadedReplayAndIsDisabledWithout) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(findTimeline());
+  EXPECT_FALSE(IsWindowEnabled(slider_));
+  EXPECT_EQ(place(), "");
+  RECT bar{}, slider{};
+  GetWindowRect(toolbar_, &bar);
+  GetWindowRect(slider_, &slider);
+  EXPECT_TRUE(slider.left >= bar.left && slider.top >= bar.top && slider.right <= bar.right && slider.bottom <= bar.bottom)
+      << "the slider lies outside the toolbar";
+  EXPECT_GT(slider.right - slider.left, 50);
+  key(mainWindow_, VK_END);  // no replay: nothing to move, nothing breaks
+  EXPECT_TRUE(holdsFor([&] { return sliderValue() == 0 && !IsWindowEnabled(slider_); }, 500));
+
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(slider_) != FALSE; }, kShortWaitMs));
+  const int top = sliderTop();
+  EXPECT_GE(top, 109 * kFramesPerSecond);
+  EXPECT_LE(top, 111 * kFramesPerSecond);
+  // Ticks: the first, the last and the session change.
+  ASSERT_EQ(SendMessageA(slider_, TBM_GETNUMTICS, 0, 0), 3);
+  const int mark = int(SendMessageA(slider_, TBM_GETTIC, 0, 0));
+  EXPECT_GE(mark, 19 * kFramesPerSecond);
+  EXPECT_LE(mark, 21 * kFramesPerSecond);
+  EXPECT_TRUE(waitFor([&] { return place().rfind("session 1 00:0", 0) == 0; }, kShortWaitMs)) << place();
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// Paused, every key moves by its amount and stops at the ends; the replay stays paused. Keys sent
+// to the slider go to the main window too, not to the control's own steps.
+TEST_F(Timeline, KeysMoveByTheirSecondsAndStopAtTheEnds) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+  const int top = sliderTop();
+  ASSERT_GT(top, 3000);
+  struct Step {
+    HWND window;
+    WPARAM key;
+    int value;
+    const char* place;
+  };
+  const int tenSeconds = 10 * kFramesPerSecond, minute = 60 * kFramesPerSecond;
+  const Step steps[] = {
+      {mainWindow_, VK_HOME, 0, "session 1 00:00"},
+      {mainWindow_, VK_LEFT, 0, "session 1 00:00"},  // at the start already
+      {mainWindow_, VK_RIGHT, tenSeconds, "session 1 00:10"},
+      {mainWindow_, VK_NEXT, tenSeconds + minute, nullptr},
+      {mainWindow_, VK_PRIOR, tenSeconds, "session 1 00:10"},
+      {mainWindow_, VK_PRIOR, 0, "session 1 00:00"},  // stops at the start
+      {slider_, VK_RIGHT, tenSeconds, "session 1 00:10"},
+      {slider_, VK_LEFT, 0, nullptr},
+      {mainWindow_, VK_END, top, nullptr},
+      {mainWindow_, VK_RIGHT, top, nullptr},  // at the end already
+      {mainWindow_, VK_NEXT, top, nullptr},
+      {mainWindow_, VK_LEFT, top - tenSeconds, nullptr},
+      {mainWindow_, VK_END, top, nullptr},
+      {mainWindow_, VK_PRIOR, top - minute, nullptr},
+  };
+  for (const Step& s : steps) {
+    key(s.window, s.key);
+    // A following Right shows that this key moved exactly where expected, also where it did
+    // not move the slider at all.
+    key(mainWindow_, VK_RIGHT);
+    const int after = std::min(s.value + tenSeconds, top);
+    ASSERT_TRUE(valueBecomes(after)) << "key " << s.key << ": " << sliderValue() << " instead of " << after;
+    key(mainWindow_, VK_LEFT);
+    const int back = after - tenSeconds;
+    ASSERT_TRUE(valueBecomes(back)) << "key " << s.key;
+    if (back == s.value && s.place) {
+      EXPECT_TRUE(waitFor([&] { return place() == s.place; }, kShortWaitMs)) << place();
+    }
+  }
+  EXPECT_TRUE(holdsFor([&] { return sliderValue() == top - minute; }, 1000, 100)) << "the replay plays after the keys";
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// Played into the race and paused, the map shows some picture; from the start, the slider dragged
+// to the same frame shows the same picture while the thumb is held and after it is let go.
+TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  const int mark = int(SendMessageA(slider_, TBM_GETTIC, 0, 0));
+  ASSERT_GT(mark, 0);
+  ASSERT_TRUE(postCommand(mainWindow_, command::kForward));
+  ASSERT_TRUE(waitFor([&] { return sliderValue() > mark + 3 * kFramesPerSecond; }, kWindowWaitMs, 50))
+      << "playback does not reach the race: " << sliderValue();
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+  Image played;
+  ASSERT_TRUE(stillMap(played)) << "no still picture after Pause";
+  const int frame = sliderValue();
+  const std::string playedPlace = place();
+  EXPECT_EQ(playedPlace.rfind("session 2 ", 0), 0u) << playedPlace;
+
+  key(mainWindow_, VK_HOME);
+  ASSERT_TRUE(valueBecomes(0));
+  Image start;
+  ASSERT_TRUE(stillMap(start));
+  EXPECT_FALSE(samePicture(start, played)) << "the start looks like the race: the test shows nothing";
+
+  holdThumbAt(frame);
+  Image held;
+  const bool follows = waitFor([&] { return captureMapArea(held) && samePicture(held, played); }, kShortWaitMs, 100);
+  saveScreenshot("timeline_played.png", played);
+  if (!follows) saveScreenshot("timeline_held.png", held);
+  EXPECT_TRUE(follows) << "the map does not show the played frame while the thumb is held";
+  letGoOfThumb(frame);
+  Image jumped;
+  ASSERT_TRUE(stillMap(jumped));
+  EXPECT_TRUE(samePicture(jumped, played)) << "the picture after the jump differs from the played one";
+  EXPECT_EQ(sliderValue(), frame);
+  EXPECT_EQ(place(), playedPlace);
+  EXPECT_TRUE(closeKervio(0));
+}
+
+}  // namespace
