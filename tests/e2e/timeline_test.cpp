@@ -7,10 +7,10 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <string>
 
 #include "driver/image.h"
+#include "driver/input.h"
 #include "driver/poll.h"
 #include "driver/replay_test.h"
 #include "driver/windows.h"
@@ -108,6 +108,8 @@ TEST_F(Timeline, SliderSpansTheLoadedReplayAndIsDisabledWithout) {
   EXPECT_GE(mark, 19 * kFramesPerSecond);
   EXPECT_LE(mark, 21 * kFramesPerSecond);
   EXPECT_TRUE(waitFor([&] { return place().rfind("session 1 00:0", 0) == 0; }, kShortWaitMs)) << place();
+  Image window;
+  if (bringToFront(mainWindow_, kShortWaitMs) && captureWindow(mainWindow_, window)) saveScreenshot("timeline_toolbar.png", window);
   EXPECT_TRUE(closeKervio(0));
 }
 
@@ -143,15 +145,15 @@ TEST_F(Timeline, KeysMoveByTheirSecondsAndStopAtTheEnds) {
   };
   for (const Step& s : steps) {
     key(s.window, s.key);
-    // A following Right shows that this key moved exactly where expected, also where it did
-    // not move the slider at all.
-    key(mainWindow_, VK_RIGHT);
-    const int after = std::min(s.value + tenSeconds, top);
-    ASSERT_TRUE(valueBecomes(after)) << "key " << s.key << ": " << sliderValue() << " instead of " << after;
-    key(mainWindow_, VK_LEFT);
-    const int back = after - tenSeconds;
-    ASSERT_TRUE(valueBecomes(back)) << "key " << s.key;
-    if (back == s.value && s.place) {
+    // Ten seconds on and back again (back and on near the end) show that this key moved exactly
+    // where expected, also where it did not move the slider at all.
+    const bool roomAhead = s.value + tenSeconds <= top;
+    const int probe = roomAhead ? s.value + tenSeconds : s.value - tenSeconds;
+    key(mainWindow_, roomAhead ? VK_RIGHT : VK_LEFT);
+    ASSERT_TRUE(valueBecomes(probe)) << "key " << s.key << ": " << sliderValue() << " instead of " << probe;
+    key(mainWindow_, roomAhead ? VK_LEFT : VK_RIGHT);
+    ASSERT_TRUE(valueBecomes(s.value)) << "key " << s.key << ": " << sliderValue() << " instead of " << s.value;
+    if (s.place) {
       EXPECT_TRUE(waitFor([&] { return place() == s.place; }, kShortWaitMs)) << place();
     }
   }
@@ -193,6 +195,32 @@ TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
   EXPECT_TRUE(samePicture(jumped, played)) << "the picture after the jump differs from the played one";
   EXPECT_EQ(sliderValue(), frame);
   EXPECT_EQ(place(), playedPlace);
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// A real click on the slider, halfway along it: the thumb and the replay go there (not one page
+// step towards it), and the paused replay stays there.
+TEST_F(Timeline, AClickOnTheSliderMovesPlaybackThere) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+  key(mainWindow_, VK_HOME);
+  ASSERT_TRUE(valueBecomes(0));
+  const int top = sliderTop();
+  ASSERT_TRUE(bringToFront(mainWindow_, kShortWaitMs));
+  RECT r{};
+  GetWindowRect(slider_, &r);
+  ASSERT_TRUE(SetCursorPos((r.left + r.right) / 2, r.top + (r.bottom - r.top) / 3));
+  INPUT click[2]{};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(waitFor([&] { return sliderValue() > top / 4; }, kShortWaitMs)) << sliderValue();
+  const int value = sliderValue();
+  EXPECT_NEAR(value, top / 2, top / 10);
+  // The replay is where the thumb is: ten seconds on from there is where Right goes.
+  key(mainWindow_, VK_RIGHT);
+  EXPECT_TRUE(valueBecomes(value + 10 * kFramesPerSecond)) << sliderValue() << " after " << value;
   EXPECT_TRUE(closeKervio(0));
 }
 

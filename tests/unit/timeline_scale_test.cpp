@@ -54,8 +54,10 @@ TEST(TimelineScale, SliderValuesRoundTripAndKeepTheEnds) {
     EXPECT_EQ(positionFromSlider(top, length), length) << length;
     EXPECT_EQ(positionFromSlider(-5, length), 0u) << length;
     EXPECT_EQ(positionFromSlider(top + 5, length), length) << length;
-    for (int32_t v : {1, top / 3, top / 2, top - 1})
-      if (v >= 0 && v <= top) EXPECT_EQ(sliderFromPosition(positionFromSlider(v, length), length), v) << length << " " << v;
+    for (int32_t v : {1, top / 3, top / 2, top - 1}) {
+      if (v < 0 || v > top) continue;
+      EXPECT_EQ(sliderFromPosition(positionFromSlider(v, length), length), v) << length << " " << v;
+    }
   }
 }
 
