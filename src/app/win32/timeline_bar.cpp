@@ -18,6 +18,8 @@ namespace {
 constexpr int kPlaceWidth = 112;  // "session 2 1:02:03" in the toolbar's font, with room
 constexpr int kGap = 8;
 constexpr int kMinSliderWidth = 60;
+// The thumb leaves this much of the slider's height below it for the tick marks.
+constexpr int kTickRoom = 10;
 
 // The slider, its text and what they show, kept from tick to tick so that a step that left the
 // position where it was costs nothing.
@@ -115,7 +117,8 @@ bool createTimelineBar(HWND toolbar) {
   HINSTANCE instance = appState.instance;
   bar = TimelineBar{};
   bar.toolbar = toolbar;
-  bar.slider = CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | TBS_HORZ | TBS_BOTTOM, 0,
+  bar.slider = CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | TBS_HORZ | TBS_BOTTOM | TBS_FIXEDLENGTH,
+                               0,
                                0, 0, 0, toolbar, reinterpret_cast<HMENU>(IDC_TIMELINE_SLIDER), instance, nullptr);
   bar.place = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0,
                               0, toolbar, reinterpret_cast<HMENU>(IDC_TIMELINE_PLACE), instance, nullptr);
@@ -150,6 +153,7 @@ void layoutTimelineBar(HWND toolbar) {
     sliderWidth = kMinSliderWidth;
     placeLeft = left + sliderWidth + kGap;
   }
+  SendMessageA(bar.slider, TBM_SETTHUMBLENGTH, WPARAM(height > 2 * kTickRoom ? height - kTickRoom : kTickRoom), 0);
   MoveWindow(bar.slider, left, 1, sliderWidth, height, TRUE);
   MoveWindow(bar.place, placeLeft, 1, kPlaceWidth, height, TRUE);
 }
