@@ -77,7 +77,20 @@ class Timeline : public ReplayTest {
         kWindowWaitMs, 100);
   }
 
-  HWND toolbar_ = nullptr, slider_ = nullptr, place_ = nullptr;
+  // A picture of the standings window's client area, raised first.
+  bool captureStandings(Image& picture) const {
+    Image window;
+    if (!standings_ || !bringToFront(standings_, kShortWaitMs) || !captureWindow(standings_, window)) return false;
+    RECT frame{}, client{};
+    GetWindowRect(standings_, &frame);
+    GetClientRect(standings_, &client);
+    POINT origin{0, 0};
+    ClientToScreen(standings_, &origin);
+    picture = cropImage(window, origin.x - frame.left, origin.y - frame.top, client.right, client.bottom);
+    return picture.width > 0;
+  }
+
+  HWND toolbar_ = nullptr, slider_ = nullptr, place_ = nullptr, standings_ = nullptr;
 };
 
 // Without a replay the slider is there, inside the toolbar, and disabled; a replay enables it over
@@ -161,20 +174,37 @@ TEST_F(Timeline, KeysMoveByTheirSecondsAndStopAtTheEnds) {
   EXPECT_TRUE(closeKervio(0));
 }
 
-// Played into the race and paused, the map shows some picture; from the start, the slider dragged
-// to the same frame shows the same picture while the thumb is held and after it is let go.
+// Played into the race and paused, the map and the standings show some picture; from the start,
+// the slider dragged to the same frame shows the same map while the thumb is held, and the same
+// map and standings after it is let go.
 TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
   ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
+  standings_ = waitForTopLevel(kervio_.processId(), "Kervio Standings Window", nullptr, kWindowWaitMs);
+  ASSERT_NE(standings_, nullptr);
+  // Side by side, so that raising one never leaves the other covered in its picture.
+  ASSERT_TRUE(SetWindowPos(mainWindow_, nullptr, 0, 0, 760, 560, SWP_NOZORDER));
+  ASSERT_TRUE(SetWindowPos(standings_, nullptr, 0, 580, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
+  ASSERT_TRUE(waitFor([&] {
+    RECT r{};
+    return GetWindowRect(standings_, &r) && r.top == 580;
+  }, kShortWaitMs));
   const int mark = int(SendMessageA(slider_, TBM_GETTIC, 0, 0));
   ASSERT_GT(mark, 0);
   ASSERT_TRUE(postCommand(mainWindow_, command::kForward));
-  ASSERT_TRUE(waitFor([&] { return sliderValue() > mark + 3 * kFramesPerSecond; }, kWindowWaitMs, 50))
+  ASSERT_TRUE(waitFor([&] { return sliderValue() > mark; }, kWindowWaitMs, 50))
       << "playback does not reach the race: " << sliderValue();
+  // Fast play ends where the race begins; on into it until the cars have crossed the line.
+  ASSERT_TRUE(postCommand(mainWindow_, command::kForward));
+  ASSERT_TRUE(waitFor([&] { return sliderValue() > mark + 40 * kFramesPerSecond; }, kWindowWaitMs, 50))
+      << "playback does not go on into the race: " << sliderValue();
   ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
   Image played;
   ASSERT_TRUE(stillMap(played)) << "no still picture after Pause";
   const int frame = sliderValue();
   const std::string playedPlace = place();
+  Image playedStandings;
+  ASSERT_TRUE(captureStandings(playedStandings));
   EXPECT_EQ(playedPlace.rfind("session 2 ", 0), 0u) << playedPlace;
 
   key(mainWindow_, VK_HOME);
@@ -182,6 +212,12 @@ TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
   Image start;
   ASSERT_TRUE(stillMap(start));
   EXPECT_FALSE(samePicture(start, played)) << "the start looks like the race: the test shows nothing";
+  Image startStandings;
+  EXPECT_TRUE(waitFor([&] { return captureStandings(startStandings) && !samePicture(startStandings, playedStandings); },
+                      kShortWaitMs, 200))
+      << "the standings do not change with the jump to the start";
+  saveScreenshot("timeline_start_standings.png", startStandings);
+  saveScreenshot("timeline_played_standings.png", playedStandings);
 
   holdThumbAt(frame);
   Image held;
@@ -193,6 +229,12 @@ TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
   Image jumped;
   ASSERT_TRUE(stillMap(jumped));
   EXPECT_TRUE(samePicture(jumped, played)) << "the picture after the jump differs from the played one";
+  Image jumpedStandings;
+  const bool sameStandings = waitFor(
+      [&] { return captureStandings(jumpedStandings) && samePicture(jumpedStandings, playedStandings); }, kShortWaitMs,
+      200);
+  if (!sameStandings) saveScreenshot("timeline_jumped_standings.png", jumpedStandings);
+  EXPECT_TRUE(sameStandings) << "the standings after the jump differ from the played ones";
   EXPECT_EQ(sliderValue(), frame);
   EXPECT_EQ(place(), playedPlace);
   EXPECT_TRUE(closeKervio(0));
