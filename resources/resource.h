@@ -15,3 +15,7 @@
 #define IDD_INFO 103
 #define IDD_ONLINE_DELAY 133
 #define IDC_DELAY_SLIDER 1004
+
+// The replay timeline in the toolbar: the position slider and the text beside it.
+#define IDC_TIMELINE_SLIDER 33160
+#define IDC_TIMELINE_PLACE 33161

@@ -155,6 +155,30 @@ void runReplayCommand(RaceSources& sources, int commandId) {
   }
 }
 
+bool moveReplay(RaceSources& sources, TimelineMove move) {
+  ReplayPlayer* replay = sources.currentReplay.get();
+  if (!replay) return false;
+  switch (move) {
+    case TimelineMove::ShortBack:
+      return replay->seekBySeconds(-ReplayPlayer::kShortMoveSeconds);
+    case TimelineMove::ShortForward:
+      return replay->seekBySeconds(ReplayPlayer::kShortMoveSeconds);
+    case TimelineMove::LongBack:
+      return replay->seekBySeconds(-ReplayPlayer::kLongMoveSeconds);
+    case TimelineMove::LongForward:
+      return replay->seekBySeconds(ReplayPlayer::kLongMoveSeconds);
+    case TimelineMove::Start:
+      return replay->seekToStart();
+    case TimelineMove::End:
+      return replay->seekToEnd();
+  }
+  return false;
+}
+
+bool seekReplay(RaceSources& sources, uint32_t position) {
+  return sources.currentReplay && sources.currentReplay->seekTo(position);
+}
+
 void closeSources(RaceSources& sources) {
   sources.currentReplay.reset();
   sources.currentLive.reset();

@@ -6,6 +6,7 @@
 // The replay player and the live session share no base class. Each function below looks at the
 // slots in turn, the replay first, then the live session: the main window drives a live session
 // only while it holds no replay.
+#include <cstdint>
 #include <memory>
 
 class LiveSession;
@@ -50,6 +51,16 @@ bool stepSource(RaceSources& sources);
 // "Play", "Pause", "Forward" and "next Session" (cmd IDs) act on the current replay; with no replay,
 // or for any other command, nothing happens.
 void runReplayCommand(RaceSources& sources, int commandId);
+
+// The moves along the current replay's timeline that the main window's keys make: 10 s back and
+// forward (Left, Right), 60 s (Page Up, Page Down), the start and the last frame (Home, End).
+enum class TimelineMove : uint8_t { ShortBack, ShortForward, LongBack, LongForward, Start, End };
+
+// Moves the current replay along its timeline, or to a position of it (frames consumed); the
+// playback keeps its state. False with no replay (a live session is left alone) or a replay
+// without frames: nothing moved.
+bool moveReplay(RaceSources& sources, TimelineMove move);
+bool seekReplay(RaceSources& sources, uint32_t position);
 
 // Deletes both sources, and with them their drivers, race orders and tracks (a live session ends
 // its connection first).

@@ -201,6 +201,48 @@ TEST_F(RaceSourcesTest, ReplayCommandsByCommandId) {
   }
 }
 
+// The timeline moves reach the replay's own jumps by their seconds (36 frames each) and stop at
+// the ends; a position goes straight to seekTo. Paused, so that only the jumps move the replay.
+TEST_F(RaceSourcesTest, TimelineMovesReachTheReplay) {
+  auto bytes = ReplayBytes::standard({{"Ada", "Lind", 0, 3}});
+  bytes.frameStream();
+  constexpr uint32_t kFrames = 3000;
+  for (uint32_t f = 0; f < kFrames; ++f)
+    bytes.frame({fixture::sessionClock(0, f * 100 / 36), fixture::positionList({{3, 10 * f, 0}})});
+  path = folder.file("long.rpy");
+  ASSERT_TRUE(fixture::writeFile(path, bytes.bytes));
+
+  struct MoveCase {
+    uint32_t from;
+    TimelineMove move;
+    uint32_t to;
+  };
+  const MoveCase cases[] = {
+      {1000, TimelineMove::ShortBack, 640},    {1000, TimelineMove::ShortForward, 1360},
+      {1000, TimelineMove::LongBack, 0},       {3000, TimelineMove::LongBack, 840},
+      {100, TimelineMove::LongForward, 2260},  {1000, TimelineMove::LongForward, kFrames},
+      {200, TimelineMove::ShortBack, 0},       {2900, TimelineMove::ShortForward, kFrames},
+      {1000, TimelineMove::Start, 0},          {1000, TimelineMove::End, kFrames},
+  };
+  RaceSources sources;
+  sources.currentReplay = open();
+  ASSERT_EQ(sources.currentReplay->timelineLength(), kFrames);
+  runReplayCommand(sources, cmd::Pause);
+  for (const MoveCase& c : cases) {
+    ASSERT_TRUE(seekReplay(sources, c.from));
+    ASSERT_EQ(sources.currentReplay->timelinePosition(), c.from);
+    EXPECT_TRUE(moveReplay(sources, c.move));
+    EXPECT_EQ(sources.currentReplay->timelinePosition(), c.to) << "from " << c.from << ", move " << int(c.move);
+    EXPECT_EQ(sources.currentReplay->startTick, 0u) << "still paused";
+  }
+  EXPECT_TRUE(seekReplay(sources, kFrames + 50));
+  EXPECT_EQ(sources.currentReplay->timelinePosition(), kFrames);
+
+  closeSources(sources);
+  EXPECT_FALSE(moveReplay(sources, TimelineMove::End)) << "no replay: nothing to move";
+  EXPECT_FALSE(seekReplay(sources, 10));
+}
+
 }  // namespace
 
 namespace {
@@ -225,6 +267,8 @@ TEST(RaceSourcesLive, ALiveSessionIsTheSourceWhenNoReplayIsSet) {
   EXPECT_EQ(overlay.calls[1].text, "Server: 127.0.0.1:32001, no track loaded at the moment");
 
   runReplayCommand(sources, cmd::Pause);  // no replay: nothing happens to the live session
+  EXPECT_FALSE(moveReplay(sources, TimelineMove::End));
+  EXPECT_FALSE(seekReplay(sources, 100));
   EXPECT_NE(liveSession(sources), nullptr);
   closeSources(sources);
   EXPECT_EQ(liveSession(sources), nullptr);

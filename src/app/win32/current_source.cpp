@@ -3,6 +3,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
+#include "app/win32/timeline_bar.h"
 #include "live/live_session.h"
 
 namespace {
@@ -16,6 +17,7 @@ void forgetMapPicture() {
 void closeRaceSources() {
   closeSources(appState);
   forgetMapPicture();
+  hideReplayTimeline();
   setWindowTitles(nullptr);
   if (appState.chatWindow) DestroyWindow(appState.chatWindow);
   appState.chatWindow = nullptr;
@@ -24,6 +26,7 @@ void closeRaceSources() {
 void joinLiveServer(uint32_t ip, uint16_t port, const char* password) {
   closeSources(appState);
   forgetMapPicture();
+  hideReplayTimeline();
   setWindowTitles(nullptr);
   const LiveEnvironment env{appState.net, appState.clock, appState.host, appState.zemFolder, appState.onlineDelayMs};
   appState.currentLive = std::make_unique<LiveSession>(env, LiveServer{ip, port, password});

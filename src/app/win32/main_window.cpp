@@ -9,6 +9,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
+#include "app/win32/timeline_bar.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
 #include "platform/host.h"
@@ -98,6 +99,7 @@ void onEraseBackground(HDC dc) {
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
   if (!stepSource(appState)) return;
+  followReplayTimeline();
   // The outline stays while the fit stays (a refit forgets the last step): only what is drawn over
   // it can change from step to step.
   if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSourceOverTrack);
@@ -193,6 +195,12 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_TIMER:
       onTimer(window);
+      return 0;
+    case WM_KEYDOWN:
+      if (timelineKey(window, wParam)) return 0;
+      break;
+    case WM_HSCROLL:
+      timelineScroll(window, wParam);
       return 0;
     case WM_SYSCOLORCHANGE:
       // The track layer holds the old window colour.

@@ -8,6 +8,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/current_source.h"
 #include "app/win32/main_window.h"
+#include "app/win32/timeline_bar.h"
 #include "app/window_titles.h"
 #include "replay/replay_player.h"
 
@@ -43,6 +44,7 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
   fitRaceSource(area.right, area.bottom);
   invalidateMapArea(mainWindow, area, true);
   setWindowTitles(fileNameOfPath(path));
+  showReplayTimeline();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "app/win32/timeline_bar.h"
 #include "platform/host.h"
 #include "resource.h"
 
@@ -36,7 +37,10 @@ void Toolbar::disableButton(int commandId) {
   SendMessageA(handle, TB_ENABLEBUTTON, WPARAM(commandId), MAKELPARAM(FALSE, 0));
 }
 
-void Toolbar::resize(WPARAM sizeType, LPARAM size) { SendMessageA(handle, WM_SIZE, sizeType, size); }
+void Toolbar::resize(WPARAM sizeType, LPARAM size) {
+  SendMessageA(handle, WM_SIZE, sizeType, size);
+  layoutTimelineBar(handle);
+}
 
 std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
   // Image 3 of the strip is not on the toolbar. Pause stands before Play here, unlike in the menu.
@@ -46,7 +50,7 @@ std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
       separator(),                button(6, cmd::Pause),           button(7, cmd::Play),
       button(8, cmd::Forward),    button(9, cmd::NextSession),
   };
-  HWND handle = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | WS_BORDER, IDC_TOOLBAR, kImages, instance, IDB_TOOLBAR,
+  HWND handle = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN, IDC_TOOLBAR, kImages, instance, IDB_TOOLBAR,
                                 buttons, int(sizeof buttons / sizeof buttons[0]), 0, 0, 0, 0, sizeof(TBBUTTON));
   if (!handle) return nullptr;
   auto toolbar = std::make_unique<Toolbar>();
@@ -54,5 +58,6 @@ std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
   RECT r{};
   GetWindowRect(handle, &r);
   toolbar->height = (r.bottom - r.top) - 1;
+  createTimelineBar(handle);
   return toolbar;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The toolbar along the top of the main window: eleven buttons for the most used commands.
+// The toolbar along the top of the main window: eleven buttons for the most used commands, and
+// right of them the replay timeline (timeline_bar.h).
 #include <windows.h>
 
 #include <cstdint>
