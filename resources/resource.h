@@ -19,3 +19,9 @@
 // The replay timeline in the toolbar: the position slider and the text beside it.
 #define IDC_TIMELINE_SLIDER 33160
 #define IDC_TIMELINE_PLACE 33161
+#define IDD_CONNECT 131
+#define IDC_ADDRESS 1000
+#define IDC_PORT 1001
+#define IDC_PASSWORD 1002
+#define IDC_PASSWORD_LABEL 1008
+#define IDC_ADDRESS_LABEL 1009

@@ -12,6 +12,8 @@
 #include "app/win32/timeline_bar.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/connect_dialog.h"
+#include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -35,7 +37,7 @@ void onCreate(HWND window) {
 }
 
 void onDestroy() {
-  closeSources(appState);
+  closeSourcesAfterStep(appState);  // a step whose message box went with the window ends first
   appState.mapView.reset();
   PostQuitMessage(0);
 }
@@ -77,6 +79,7 @@ void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   if (MapView* view = appState.mapView.get()) {
+    view->followTrack(currentTrack(appState));
     const bool clipped = mapUpdateRegion(dc, view->updateRegion);
     SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
     const RECT area = mapAreaRect(window);
@@ -100,10 +103,13 @@ void onEraseBackground(HDC dc) {
 void onTimer(HWND window) {
   if (!stepSource(appState)) return;
   followReplayTimeline();
-  // The outline stays while the fit stays (a refit forgets the last step): only what is drawn over
-  // it can change from step to step.
-  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSourceOverTrack);
-  else invalidateMapArea(window, mapAreaRect(window), false);
+  // The outline stays while the fit and the track stay (a refit or another track forgets the last
+  // step): only what is drawn over it can change from step to step. A live tick always asks for a
+  // repaint; an overlay that did not change invalidates nothing.
+  if (MapView* view = appState.mapView.get()) {
+    view->followTrack(currentTrack(appState));
+    invalidateMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  } else invalidateMapArea(window, mapAreaRect(window), false);
 }
 
 // ---- commands ----
@@ -129,8 +135,16 @@ void toggleAlwaysOnTopCommand(HWND window) {
   toggleAlwaysOnTop(appState.registry, appState);
 }
 
+// Commands that replace the race source. Refused while a step of the source is under way (a command
+// posted to the window while the step's message box is open), which would delete the source under it.
+bool replacesRaceSource(int id) {
+  return id == cmd::LoadReplay || id == cmd::ConnectToServer || id == cmd::Serverlist ||
+         (id >= cmd::HistoryFirst && id <= cmd::HistoryLast);
+}
+
 // Routes a command; false for IDs that are not Kervio's.
 bool onCommand(HWND window, int id) {
+  if (sourceStepping(appState) && replacesRaceSource(id)) return true;
   switch (id) {
     case cmd::Info:
       runInfoDialog(window);
@@ -163,14 +177,21 @@ bool onCommand(HWND window, int id) {
     case cmd::NextSession:
       runReplayCommand(appState, id);
       return true;
-    // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:
+      connectToServerCommand(window);
+      return true;
     case cmd::ChatWindow:
+      openChatWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(appState.chatWindow, true);
+      return true;
+    // The server list arrives with its own subsystem.
     case cmd::Serverlist:
     case cmd::ListServer:
       return true;
   }
-  return id >= cmd::HistoryFirst && id <= cmd::HistoryLast;
+  if (id < cmd::HistoryFirst || id > cmd::HistoryLast) return false;
+  connectToHistoryServerCommand(window, id);
+  return true;
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -207,7 +228,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (appState.mapView) appState.mapView->layerStale = true;
       break;
     case WM_DROPFILES:
-      openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
+      if (sourceStepping(appState)) DragFinish(reinterpret_cast<HDROP>(wParam));  // as a refused command
+      else openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
