@@ -11,6 +11,10 @@ namespace {
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kGrey{128, 128, 128};
 constexpr int kCrossSize = 3;  // half the width of an invalid lap's cross, in pixels
+constexpr int kDotSize = 2;    // half the width of a lap time's dot
+
+// A dot at (x, y): a lap with one valid time has no line to show it.
+void dot(int x, int y, Surface& surface) { surface.ellipse(x - kDotSize, y - kDotSize, x + kDotSize + 1, y + kDotSize + 1); }
 
 // The best valid lap among the first lap + 1 crossings; 0 when none is valid.
 uint32_t bestUpTo(const CarResult& car, int lap) {
@@ -69,7 +73,7 @@ void drawTable(const SessionResults& session, const DriverSlots& drivers, Surfac
   surface.text(margin, margin, session.kind == SessionKind::Training ? "[Training]  Race   (Tab: switch)"
                                                                     : " Training  [Race]  (Tab: switch)");
   surface.text(margin, margin + line, "Pos Driver               Car  Laps     Best Gap          Inv");
-  char text[kResultsTableColumns * 2];
+  char text[kResultsColumns * 2];
   for (int i = 0; i < session.rowCount; ++i) {
     const ClassifiedCar& row = session.rows[i];
     const CarResult& car = session.cars[row.slot];
@@ -109,14 +113,14 @@ int scale(int value, int range, int pixels) { return range <= 0 ? 0 : int(int64_
 }  // namespace
 
 ChartBox lapChartBox(int maxCharWidth, int lineHeight) {
-  const int margin = 2;
-  return ChartBox{margin + (kResultsTableColumns + 1) * maxCharWidth, margin,
-                  (kResultsChartColumns - 1) * maxCharWidth, kResultsChartRows * lineHeight - margin};
+  const int margin = 2, half = kResultsColumns / 2;
+  return ChartBox{margin, margin + kResultsTableRows * lineHeight, half * maxCharWidth - margin,
+                  kResultsChartRows * lineHeight - margin};
 }
 
 ChartBox lapTimeChartBox(int maxCharWidth, int lineHeight) {
   ChartBox box = lapChartBox(maxCharWidth, lineHeight);
-  box.y = 2 + kResultsChartRows * lineHeight;
+  box.x += (kResultsColumns / 2) * maxCharWidth;
   return box;
 }
 
@@ -193,11 +197,13 @@ void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers,
   slowest = std::min<uint64_t>(slowest, uint64_t(fastest) * 3 / 2);
   const int range = std::max(1, int(slowest - fastest));
   const Rgb pen = surface.setPen(kBlack);
+  const Rgb brush = surface.setBrush(kBlack);
   const int floor = area.y + area.height;
   for (int slot = 0; slot < kSlots; ++slot) {
     const CarResult& car = session.cars[slot];
     if (!car.present) continue;
     surface.setPen(carColour(drivers, slot));
+    surface.setBrush(carColour(drivers, slot));
     bool drawing = false;
     for (int lap = 0; lap < int(car.laps.size()); ++lap) {
       const int x = area.x + scale(lap, std::max(1, laps - 1), area.width);
@@ -218,9 +224,11 @@ void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers,
         surface.lineTo(x, y);
       else
         surface.moveTo(x, y);
+      dot(x, y, surface);
       drawing = true;
     }
   }
+  surface.setBrush(brush);
   surface.setPen(pen);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The results window's picture, drawn through the Surface seam: a header line naming the two
-// sessions (the chosen one in brackets), the classification as a table, and beside it two charts
+// sessions (the chosen one in brackets), the classification as a table, and below it two charts
 // of the chosen session: the lap chart (each car's position after each crossing) and the lap-time
 // chart (each car's valid lap times, invalid laps marked by a cross on the chart's floor). Lines
 // and points take the car's marker colour. Nothing here allocates: the window repaints from it.
@@ -8,14 +8,13 @@
 #include "race/driver.h"
 #include "results/results.h"
 
-// The picture's grid in characters of the fixed-pitch font: the table on the left, the charts
-// in a column to its right, one above the other.
-constexpr int kResultsTableColumns = 62;
-constexpr int kResultsChartColumns = 50;
-constexpr int kResultsColumns = kResultsTableColumns + kResultsChartColumns;
+// The picture's grid in characters of the fixed-pitch font: the table on top, room for every slot,
+// and the two charts side by side below it.
+constexpr int kResultsColumns = 62;
 constexpr int kResultsHeaderRows = 2;  // the session line and the column titles
-constexpr int kResultsRows = kResultsHeaderRows + kSlots;
-constexpr int kResultsChartRows = kResultsRows / 2;
+constexpr int kResultsTableRows = kResultsHeaderRows + kSlots;
+constexpr int kResultsChartRows = 14;
+constexpr int kResultsRows = kResultsTableRows + kResultsChartRows;
 
 constexpr const char kNoResults[] = "no results";
 

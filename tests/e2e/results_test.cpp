@@ -59,8 +59,15 @@ class Results : public ReplayTest {
     if (!waitForFileNameEdit(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "no file name box";
     HWND types = GetDlgItem(dialog, kFileTypeCombo);
     if (!types) return ::testing::AssertionFailure() << "no file type box:\n" << describeWindowTree(dialog);
+    // The types are filled in after the dialog shows: wait for both, then pick one as a click would.
+    if (!waitFor([&] { return SendMessageA(types, CB_GETCOUNT, 0, 0) >= 2; }, kShortWaitMs))
+      return ::testing::AssertionFailure() << "the file type box stays empty";
     SendMessageA(types, CB_SETCURSEL, fileType - 1, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    // A click on an item sends both notifications, in this order.
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notification), reinterpret_cast<LPARAM>(types));
+    if (SendMessageA(types, CB_GETCURSEL, 0, 0) != fileType - 1)
+      return ::testing::AssertionFailure() << "file type " << fileType << " cannot be chosen";
     if (!chooseFileInDialog(dialog, path, kWindowWaitMs))
       return ::testing::AssertionFailure() << "cannot fill the dialog:\n" << describeWindowTree(dialog);
     if (!waitForWindowGone(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "the dialog stays";
@@ -86,6 +93,7 @@ TEST_F(Results, WindowSaysNoResultsThenShowsTheReplaysSessionsSwitchedByTab) {
   EXPECT_EQ(windowText(window), "results window");
   Image empty;
   ASSERT_TRUE(capture(window, empty));
+  saveScreenshot("results_window_empty", empty);
 
   ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
   ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
@@ -94,12 +102,14 @@ TEST_F(Results, WindowSaysNoResultsThenShowsTheReplaysSessionsSwitchedByTab) {
       << windowText(window);
   Image race, training, raceAgain;
   ASSERT_TRUE(capture(window, race));
+  saveScreenshot("results_window_race", race);
   EXPECT_NE(race.rgb, empty.rgb) << "the picture stays as without a source";
 
   PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
   ASSERT_TRUE(waitFor([&] { return captureWindow(window, training) && training.rgb != race.rgb; }))
       << "Tab does not switch the session";
   ASSERT_TRUE(capture(window, training));
+  saveScreenshot("results_window_training", training);
   PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
   ASSERT_TRUE(waitFor([&] { return captureWindow(window, raceAgain) && raceAgain.rgb == race.rgb; }))
       << "a second Tab does not come back to the race";

@@ -156,6 +156,21 @@ TEST(ResultsView, LapTimeChartDrawsValidLapsAndCrossesInvalidOnes) {
       ++strokes;
     }
   EXPECT_EQ(strokes, 2);
+  // Every valid lap has a dot in its car's colour, centred on its point; pen and brush are put back.
+  int dots = 0;
+  Rgb brush{};
+  for (const SurfaceCall& call : s.calls) {
+    if (call.kind == SurfaceCall::Brush) brush = call.colour;
+    if (call.kind != SurfaceCall::Ellipse) continue;
+    ++dots;
+    const std::pair<int, int> centre{(call.v[0] + call.v[2] - 1) / 2, (call.v[1] + call.v[3] - 1) / 2};
+    const Line* line = brush == colourOf(0) ? ada : brush == colourOf(3) ? bo : nullptr;
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(centre == line->points[0] || centre == line->points[1]);
+  }
+  EXPECT_EQ(dots, 4);
+  EXPECT_EQ(s.pen, Rgb{});
+  EXPECT_EQ(s.brush, (Rgb{255, 255, 255}));
 }
 
 std::vector<std::string> textsOf(const RecordingSurface& s) {
