@@ -15,6 +15,7 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/poll.h"
+#include "driver/probe.h"
 #include "driver/replay_test.h"
 #include "driver/temp_folder.h"
 #include "driver/windows.h"
@@ -88,6 +89,15 @@ class Results : public ReplayTest {
 
 TEST_F(Results, WindowSaysNoResultsThenShowsTheReplaysSessionsSwitchedByTab) {
   ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  {
+    Probe probe;
+    ASSERT_TRUE(probe.attach(mainWindow_, kWindowWaitMs)) << "kvhook.dll does not answer";
+    for (int id : {kExportResults, kResultsWindow}) {
+      const UINT state = probe.menuState(id);
+      ASSERT_NE(state, 0xFFFFFFFFu) << "no menu item " << id;
+      EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED), 0u) << "item " << id << " greyed";
+    }
+  }
   HWND window = openResults();
   ASSERT_NE(window, nullptr) << "no results window after command 33181";
   EXPECT_EQ(windowText(window), "results window");
