@@ -151,18 +151,55 @@ int positionAfterLap(const SessionResults& session, int slot, int lap) {
   return position;
 }
 
+void positionsAfterLaps(const SessionResults& session, LapPositions& positions) {
+  const bool race = session.kind == SessionKind::Race;
+  uint32_t best[kSlots] = {};  // training: each car's best valid lap so far
+  for (int lap = 0; lap < int(kMaxLaps); ++lap) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const CarResult& car = session.cars[slot];
+      if (!race && car.present && lap < int(car.laps.size()) && car.laps[lap].valid() &&
+          (best[slot] == 0 || car.laps[lap].timeMs < best[slot]))
+        best[slot] = car.laps[lap].timeMs;
+    }
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const CarResult& car = session.cars[slot];
+      positions[slot][lap] = 0;
+      if (!car.present || lap >= int(car.laps.size())) continue;
+      int position = 1;
+      if (race) {
+        if (!car.laps[lap].crossingKnown) continue;
+        const uint32_t mine = car.laps[lap].crossingMs;
+        for (int other = 0; other < kSlots; ++other) {
+          const CarResult& o = session.cars[other];
+          if (other == slot || !o.present || lap >= int(o.laps.size()) || !o.laps[lap].crossingKnown) continue;
+          const uint32_t t = o.laps[lap].crossingMs;
+          position += t < mine || (t == mine && other < slot);
+        }
+      } else {
+        if (best[slot] == 0) continue;
+        for (int other = 0; other < kSlots; ++other)
+          if (other != slot && session.cars[other].present)
+            position += best[other] != 0 && (best[other] < best[slot] || (best[other] == best[slot] && other < slot));
+      }
+      positions[slot][lap] = uint8_t(position);
+    }
+  }
+}
+
 void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface) {
   drawFrame(box, "lap chart", surface);
   const ChartBox area = plotArea(box, surface.lineHeight());
   const int laps = maxCrossings(session);
   const int places = std::max(1, session.rowCount - 1);
+  LapPositions positions;
+  positionsAfterLaps(session, positions);
   const Rgb pen = surface.setPen(kBlack);
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!session.cars[slot].present) continue;
     surface.setPen(carColour(drivers, slot));
     bool drawing = false;
     for (int lap = 0; lap < laps; ++lap) {
-      const int position = positionAfterLap(session, slot, lap);
+      const int position = positions[slot][lap];
       if (position == 0) {
         drawing = false;
         continue;

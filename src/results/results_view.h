@@ -37,3 +37,7 @@ void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers,
 // that crossing earlier (race) or that held a better valid lap by then (training); 0 when the car
 // has no such crossing or, in the race, its time is not known (in training: no valid lap yet).
 int positionAfterLap(const SessionResults& session, int slot, int lap);
+// The same for every slot and crossing at once, in one pass over the laps (a paint's cost):
+// positions[slot][lap].
+using LapPositions = uint8_t[kSlots][kMaxLaps];
+void positionsAfterLaps(const SessionResults& session, LapPositions& positions);

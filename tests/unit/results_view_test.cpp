@@ -78,6 +78,15 @@ TEST(ResultsView, PositionAfterEachLap) {
     SCOPED_TRACE(testing::Message() << "session " << int(c.kind) << " slot " << c.slot << " lap " << c.lap);
     EXPECT_EQ(positionAfterLap(m.results->session(c.kind), c.slot, c.lap), c.position);
   }
+  // The one-pass table that the chart draws from agrees with every single answer.
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
+    LapPositions positions;
+    positionsAfterLaps(m.results->session(kind), positions);
+    for (int slot = 0; slot < kSlots; ++slot)
+      for (int lap = 0; lap < int(kMaxLaps); ++lap)
+        ASSERT_EQ(positions[slot][lap], positionAfterLap(m.results->session(kind), slot, lap))
+            << "session " << int(kind) << " slot " << slot << " lap " << lap;
+  }
 }
 
 // The points of each line the chart drew: a line starts at a pen change or a moveTo.
