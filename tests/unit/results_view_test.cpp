@@ -241,6 +241,9 @@ class NullSurface final : public Surface {
 };
 
 TEST(ResultsView, RepaintDoesNotAllocate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers bring their own allocation functions: the heap is not counted";
+#endif
   const Meeting m;
   NullSurface s;
   const long before = heapAllocations();
