@@ -108,9 +108,14 @@ bool computeReplayResults(RaceSources& sources) {
   ++sources.resultsGeneration;
   const ReplayPlayer* replay = sources.currentReplay.get();
   if (!replay) return false;
-  sources.replayResults.reset(new (std::nothrow) Results);
-  if (!sources.replayResults) return false;
-  sources.replayResults->loadFromDrivers(replay->drivers);
+  // The results reserve room for every lap of every car: that memory may be missing.
+  try {
+    auto results = std::make_unique<Results>();
+    results->loadFromDrivers(replay->drivers);
+    sources.replayResults = std::move(results);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   sources.resultsOf = replay;
   return true;
 }
