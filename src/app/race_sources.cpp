@@ -1,6 +1,9 @@
 #include "app/race_sources.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "replay/replay_player.h"
+#include "results/results.h"
 #include "track/track.h"
 
 namespace {
@@ -97,6 +101,49 @@ size_t trackCalls(const Track* track) {
 }  // namespace
 
 RaceSources::RaceSources() = default;
+
+bool computeReplayResults(RaceSources& sources) {
+  sources.replayResults.reset();
+  sources.resultsOf = nullptr;
+  ++sources.resultsGeneration;
+  const ReplayPlayer* replay = sources.currentReplay.get();
+  if (!replay) return false;
+  // The results reserve room for every lap of every car: that memory may be missing.
+  try {
+    auto results = std::make_unique<Results>();
+    results->loadFromDrivers(replay->drivers);
+    sources.replayResults = std::move(results);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  sources.resultsOf = replay;
+  return true;
+}
+
+const Results* currentResults(const RaceSources& sources) {
+  const ReplayPlayer* replay = sources.currentReplay.get();
+  return replay && replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
+}
+
+const DriverSlots* currentDrivers(const RaceSources& sources) {
+  if (sources.currentReplay) return &sources.currentReplay->drivers;
+  if (sources.currentLive) return &sources.currentLive->drivers;
+  return nullptr;
+}
+
+const char* currentTrackName(const RaceSources& sources, char* buffer, size_t size) {
+  if (size == 0) return "";
+  buffer[0] = 0;
+  const Track* track = currentTrack(sources);
+  const char* name = track && track->displayName[0] != 0 ? track->displayName : nullptr;
+  if (!name && sources.currentReplay) {
+    const size_t n = std::min(size - 1, rpy::kNameFieldSize);
+    std::memcpy(buffer, sources.currentReplay->replaySetup + rpy::kTrackNameOffset, n);
+    buffer[n] = 0;
+    return buffer;
+  }
+  return name ? name : buffer;
+}
 RaceSources::~RaceSources() = default;
 
 LiveSession* liveSession(const RaceSources& sources) { return sources.currentLive.get(); }
@@ -203,6 +250,9 @@ bool seekReplay(RaceSources& sources, uint32_t position) {
 void closeSources(RaceSources& sources) {
   sources.currentReplay.reset();
   sources.currentLive.reset();
+  sources.replayResults.reset();
+  sources.resultsOf = nullptr;
+  ++sources.resultsGeneration;
 }
 
 void fitSourceToMapArea(RaceSources& sources, int width, int height) {

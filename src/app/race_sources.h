@@ -6,11 +6,15 @@
 // The replay player and the live session share no base class. Each function below looks at the
 // slots in turn, the replay first, then the live session: the main window drives a live session
 // only while it holds no replay.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "race/driver.h"
+
 class LiveSession;
 class ReplayPlayer;
+class Results;
 class Surface;
 class Track;
 
@@ -24,10 +28,28 @@ struct RaceSources {
   std::unique_ptr<LiveSession> currentLive;
   int stepDepth = 0;            // steps under way: more than 1 while a step's message box is open
   bool closeAfterStep = false;  // closeSourcesAfterStep came while a step was under way
+  // The current replay's results, computed once it is loaded; resultsOf names the replay they
+  // belong to, so that results never outlive or mix up their replay.
+  std::unique_ptr<Results> replayResults;
+  const ReplayPlayer* resultsOf = nullptr;
+  // Counts the results made and dropped, so that a window sees a change even when new results
+  // land where the old ones were.
+  uint32_t resultsGeneration = 0;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.
 LiveSession* liveSession(const RaceSources& sources);
+
+// Computes the results of the current replay from its drivers' crossing tables (at load, never
+// in a paint); false when there is no replay or no memory for them.
+bool computeReplayResults(RaceSources& sources);
+// The current source's results and drivers; null with no source or no results yet. A live
+// session has none yet: its results need the timing records its tick applies.
+const Results* currentResults(const RaceSources& sources);
+const DriverSlots* currentDrivers(const RaceSources& sources);
+// The track's name as the program shows it: the track's display name, else the replay's track
+// name field; "" with no source. `buffer` holds at least 17 characters.
+const char* currentTrackName(const RaceSources& sources, char* buffer, size_t size);
 
 // The current source's track; null with no source or a source without a track.
 Track* currentTrack(const RaceSources& sources);

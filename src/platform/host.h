@@ -26,6 +26,8 @@ constexpr int NextSession = CMD_NEXT_SESSION;
 constexpr int Serverlist = CMD_SERVERLIST;
 constexpr int ListServer = CMD_LIST_SERVER;
 constexpr int Website = CMD_WEBSITE;
+constexpr int ExportResults = CMD_EXPORT_RESULTS;
+constexpr int ResultsWindow = CMD_RESULTS_WINDOW;
 }  // namespace cmd
 
 // The map area (the main window's client area below the toolbar) in pixels.

@@ -1,14 +1,14 @@
 #!/bin/bash
 # Writes the race data of the end-to-end tests with the project's own native tools: a Zem
 # installation with the demo circuit and a few replays, some of them unusable on purpose.
-# Usage: tests/e2e/make_fixtures.sh OUT_DIR   (builds zemtrack and zemreplay when missing)
+# Usage: tests/e2e/make_fixtures.sh OUT_DIR   (builds zemtrack, zemreplay and kervio-results when missing)
 set -eu -o pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$1
 tools=$root/build/native/tools
-if [[ ! -x $tools/zemtrack || ! -x $tools/zemreplay ]]; then
+if [[ ! -x $tools/zemtrack || ! -x $tools/zemreplay || ! -x $tools/kervio-results ]]; then
   (cd "$root" && cmake --preset native >/dev/null &&
-    cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay >/dev/null)
+    cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay kervio-results >/dev/null)
 fi
 mkdir -p "$out/replays"
 log=$out/make_fixtures.log
@@ -27,3 +27,7 @@ printf 'this is a text file, not a replay\r\n' >"$out/replays/not a replay.rpy"
 "$tools/zemtrack" install "$out/other-zem" --track gone --preset oval >>"$log"
 "$tools/zemreplay" --zem "$out/other-zem" --track gone --out "$out/replays/missing track.rpy" \
   --drivers 4 --training 0 --race 10 >>"$log"
+# The results of the meeting as kervio-results writes them, for the export of the results.
+mkdir -p "$out/results"
+"$tools/kervio-results" "$out/replays/meeting.rpy" --zem "$out/zem" --format csv >"$out/results/meeting.csv"
+"$tools/kervio-results" "$out/replays/meeting.rpy" --zem "$out/zem" --format json >"$out/results/meeting.json"

@@ -13,6 +13,7 @@
 #include "platform/null_net.h"
 #include "platform/recording.h"
 #include "replay/replay_player.h"
+#include "results/results.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 #include "track/track.h"
@@ -272,6 +273,45 @@ TEST(RaceSourcesLive, ALiveSessionIsTheSourceWhenNoReplayIsSet) {
   EXPECT_NE(liveSession(sources), nullptr);
   closeSources(sources);
   EXPECT_EQ(liveSession(sources), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The results stay beside the replay they were made from: none before they are computed or once
+// the replay is gone, and a new replay in the slot never shows the old replay's results.
+TEST_F(RaceSourcesTest, ResultsBelongToTheReplayTheyWereComputedFrom) {
+  RaceSources sources;
+  char name[32];
+  EXPECT_EQ(currentResults(sources), nullptr);
+  EXPECT_EQ(currentDrivers(sources), nullptr);
+  EXPECT_STREQ(currentTrackName(sources, name, sizeof name), "");
+  EXPECT_FALSE(computeReplayResults(sources));
+
+  sources.currentReplay = open();
+  EXPECT_EQ(currentResults(sources), nullptr) << "not computed yet";
+  EXPECT_EQ(currentDrivers(sources), &sources.currentReplay->drivers);
+  const uint32_t before = sources.resultsGeneration;
+  ASSERT_TRUE(computeReplayResults(sources));
+  EXPECT_NE(sources.resultsGeneration, before);
+  const Results* results = currentResults(sources);
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->session(SessionKind::Race).cars[3].present);
+  EXPECT_TRUE(results->session(SessionKind::Race).cars[7].present);
+  EXPECT_FALSE(results->session(SessionKind::Race).cars[4].present);
+  EXPECT_STRNE(currentTrackName(sources, name, sizeof name), "");
+
+  sources.currentReplay = open();  // another replay without closing: its results are not computed
+  EXPECT_EQ(currentResults(sources), nullptr);
+  ASSERT_TRUE(computeReplayResults(sources));
+  EXPECT_NE(currentResults(sources), nullptr);
+
+  const uint32_t open = sources.resultsGeneration;
+  closeSources(sources);
+  EXPECT_EQ(currentResults(sources), nullptr);
+  EXPECT_EQ(sources.replayResults, nullptr);
+  EXPECT_NE(sources.resultsGeneration, open);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
+#include "results/win32/results_export_command.h"
+#include "results/win32/results_window.h"
 #include "resource.h"
 
 namespace {
@@ -125,9 +127,11 @@ void toggleAlwaysOnTopCommand(HWND window) {
     checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, false);
     setTopmost(window, false);
     setTopmost(appState.chatWindow, false);
+    setTopmost(resultsWindow(), false);
     setTopmost(appState.standingsWindow, false);
   } else {
     checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, true);
+    setTopmost(resultsWindow(), true);
     setTopmost(appState.standingsWindow, true);
     setTopmost(appState.chatWindow, true);
     setTopmost(window, true);
@@ -167,6 +171,13 @@ bool onCommand(HWND window, int id) {
     case cmd::Standings:
       openStandingsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(appState.standingsWindow, true);
+      return true;
+    case cmd::ExportResults:
+      exportResultsCommand(window);
+      return true;
+    case cmd::ResultsWindow:
+      openResultsWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(resultsWindow(), true);
       return true;
     case cmd::LoadReplay:
       loadReplayCommand(window);

@@ -40,6 +40,7 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
     reportLoadFailure(mainWindow);
     return;
   }
+  computeReplayResults(appState);  // without memory for them the replay still plays, with no results
   const RECT area = mapAreaRect(mainWindow);
   fitRaceSource(area.right, area.bottom);
   invalidateMapArea(mainWindow, area, true);

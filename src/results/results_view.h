@@ -1,0 +1,43 @@
+#pragma once
+// The results window's picture, drawn through the Surface seam: a header line naming the two
+// sessions (the chosen one in brackets), the classification as a table, and below it two charts
+// of the chosen session: the lap chart (each car's position after each crossing) and the lap-time
+// chart (each car's valid lap times, invalid laps marked by a cross on the chart's floor). Lines
+// and points take the car's marker colour. Nothing here allocates: the window repaints from it.
+#include "platform/surface.h"
+#include "race/driver.h"
+#include "results/results.h"
+
+// The picture's grid in characters of the fixed-pitch font: the table on top, room for every slot,
+// and the two charts side by side below it.
+constexpr int kResultsColumns = 62;
+constexpr int kResultsHeaderRows = 2;  // the session line and the column titles
+constexpr int kResultsTableRows = kResultsHeaderRows + kSlots;
+constexpr int kResultsChartRows = 14;
+constexpr int kResultsRows = kResultsTableRows + kResultsChartRows;
+
+constexpr const char kNoResults[] = "no results";
+
+// A chart's box in pixels: x and y of the top-left corner, width and height.
+struct ChartBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+ChartBox lapChartBox(int maxCharWidth, int lineHeight);
+ChartBox lapTimeChartBox(int maxCharWidth, int lineHeight);
+
+// Draws the whole picture for `kind`; with no results (null) only the text kNoResults. `drivers`
+// gives names, car codes and colours.
+void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface);
+
+// The charts alone, into `box`.
+void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface);
+void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface);
+
+// The position of the car in `slot` after its crossing `lap` (1 = first), counting the cars that made
+// that crossing earlier (race) or that held a better valid lap by then (training); 0 when the car
+// has no such crossing or, in the race, its time is not known (in training: no valid lap yet).
+int positionAfterLap(const SessionResults& session, int slot, int lap);
+// The same for every slot and crossing at once, in one pass over the laps (a paint's cost):
+// positions[slot][lap].
+using LapPositions = uint8_t[kSlots][kMaxLaps];
+void positionsAfterLaps(const SessionResults& session, LapPositions& positions);

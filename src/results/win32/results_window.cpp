@@ -1,0 +1,119 @@
+#include "results/win32/results_window.h"
+
+#include <cstdio>
+
+#include "app/win32/app_state.h"
+#include "app/win32/win_util.h"
+#include "results/results_view.h"
+
+namespace {
+
+constexpr const char* kResultsClass = "Kervio Results Window";
+constexpr DWORD kResultsStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // fixed size, like the standings
+// The window looks for a new source (or none) twice a second; results of a replay never change.
+constexpr UINT_PTR kFollowTimer = 1;
+constexpr UINT kFollowPeriodMs = 500;
+
+struct ResultsWindowState {
+  HWND window = nullptr;
+  OffscreenBitmap bitmap;
+  SessionKind session = SessionKind::Race;
+  // What the last paint showed, to see the source change.
+  const Results* shownResults = nullptr;
+  const DriverSlots* shownDrivers = nullptr;
+  uint32_t shownGeneration = 0;
+  bool registered = false;
+};
+ResultsWindowState state;
+
+void drawResults(Surface& surface) {
+  state.shownResults = currentResults(appState);
+  state.shownDrivers = currentDrivers(appState);
+  state.shownGeneration = appState.resultsGeneration;
+  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface);
+}
+
+// As the standings window: "results window" without a source, "results - <name>" with one.
+void setTitle(HWND window) {
+  char title[kTitleSuffixSize + 16];
+  if (appState.titleSuffix[0])
+    std::snprintf(title, sizeof title, "results%s", appState.titleSuffix);
+  else
+    std::snprintf(title, sizeof title, "results window");
+  SetWindowTextA(window, title);
+}
+
+void switchSession(HWND window) {
+  state.session = state.session == SessionKind::Race ? SessionKind::Training : SessionKind::Race;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      if (state.window == window) {
+        KillTimer(window, kFollowTimer);
+        state.window = nullptr;
+        state.bitmap.release();
+      }
+      break;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) fitWindowToText(window, kResultsColumns, kResultsRows);
+      return 0;
+    case WM_PAINT:
+      paintBuffered(window, state.bitmap, drawResults);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers the whole client area
+    case WM_TIMER:
+      if (wParam == kFollowTimer &&
+          (state.shownResults != currentResults(appState) || state.shownDrivers != currentDrivers(appState) ||
+           state.shownGeneration != appState.resultsGeneration)) {
+        setTitle(window);
+        InvalidateRect(window, nullptr, FALSE);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB) {
+        switchSession(window);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN: {
+      // The session line is the first line of text, below the 2-pixel margin.
+      HDC dc = GetDC(window);
+      TEXTMETRICA metrics{};
+      HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, old);
+      ReleaseDC(window, dc);
+      const int y = short(HIWORD(lParam));
+      if (y < 2 + metrics.tmHeight) switchSession(window);
+      return 0;
+    }
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND resultsWindow() { return state.window; }
+
+void openResultsWindow(HINSTANCE instance) {
+  if (state.window) {
+    ShowWindow(state.window, SW_RESTORE);
+    SetForegroundWindow(state.window);
+    return;
+  }
+  if (!state.registered) state.registered = registerWindowClass(instance, kResultsClass, resultsWindowProc, nullptr);
+  if (!state.registered) return;
+  HWND window = CreateWindowExA(0, kResultsClass, "", kResultsStyle, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                                nullptr, instance, nullptr);
+  state.window = window;
+  if (!window) return;
+  setTitle(window);
+  fitWindowToText(window, kResultsColumns, kResultsRows);
+  SetTimer(window, kFollowTimer, kFollowPeriodMs, nullptr);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+}

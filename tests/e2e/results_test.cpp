@@ -1,0 +1,196 @@
+// The results of a replay in the shell: "&Results" in the View menu opens the results window,
+// which says "no results" without a source, follows a loaded replay and switches between the
+// sessions with Tab; "Export Results..." writes the results as kervio-results does, CSV or JSON by
+// the chosen file type, and says so when there is nothing to export.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/file_dialog.h"
+#include "driver/image.h"
+#include "driver/input.h"
+#include "driver/options.h"
+#include "driver/poll.h"
+#include "driver/probe.h"
+#include "driver/replay_test.h"
+#include "driver/temp_folder.h"
+#include "driver/windows.h"
+
+namespace {
+
+constexpr int kExportResults = 33180;
+constexpr int kResultsWindow = 33181;
+constexpr char kResultsClass[] = "Kervio Results Window";
+constexpr int kFileTypeCombo = 0x470;  // the file dialog's type box
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return in ? text.str() : std::string();
+}
+
+class Results : public ReplayTest {
+ protected:
+  HWND openResults() {
+    if (!postCommand(mainWindow_, kResultsWindow)) return nullptr;
+    return waitForTopLevel(kervio_.processId(), kResultsClass, nullptr, kWindowWaitMs);
+  }
+
+  // The client area's picture once it has held still (the window repaints on its own timer).
+  bool capture(HWND window, Image& image) {
+    Image previous;
+    return bringToFront(window, kShortWaitMs) && waitFor([&] {
+             if (!captureWindow(window, image)) return false;
+             const bool same = image.rgb == previous.rgb && !image.rgb.empty();
+             previous = image;
+             return same;
+           });
+  }
+
+  // Chooses "Export Results...", picks the file type (1: CSV, 2: JSON) and types `path`.
+  ::testing::AssertionResult exportTo(const std::string& path, int fileType) {
+    if (!postCommand(mainWindow_, kExportResults)) return ::testing::AssertionFailure() << "cannot post the command";
+    HWND dialog = waitForDialog(kervio_.processId(), nullptr, kWindowWaitMs);
+    if (!dialog) return ::testing::AssertionFailure() << "no save dialog";
+    if (!waitForFileNameEdit(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "no file name box";
+    HWND types = GetDlgItem(dialog, kFileTypeCombo);
+    if (!types) return ::testing::AssertionFailure() << "no file type box:\n" << describeWindowTree(dialog);
+    // The types are filled in after the dialog shows: wait for both, then pick one as a click would.
+    if (!waitFor([&] { return SendMessageA(types, CB_GETCOUNT, 0, 0) >= 2; }, kShortWaitMs))
+      return ::testing::AssertionFailure() << "the file type box stays empty";
+    SendMessageA(types, CB_SETCURSEL, fileType - 1, 0);
+    // A click on an item sends both notifications, in this order.
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notification), reinterpret_cast<LPARAM>(types));
+    if (SendMessageA(types, CB_GETCURSEL, 0, 0) != fileType - 1)
+      return ::testing::AssertionFailure() << "file type " << fileType << " cannot be chosen";
+    if (!chooseFileInDialog(dialog, path, kWindowWaitMs))
+      return ::testing::AssertionFailure() << "cannot fill the dialog:\n" << describeWindowTree(dialog);
+    if (!waitForWindowGone(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "the dialog stays";
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult dismissMessage(const std::string& expected) {
+    HWND box = waitForMessageBox(kervio_.processId(), kWindowWaitMs);
+    if (!box) return ::testing::AssertionFailure() << "no message box";
+    const std::string text = messageBoxText(box), caption = windowText(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    waitForWindowGone(box, kWindowWaitMs);
+    if (text != expected || caption != "Kervio")
+      return ::testing::AssertionFailure() << "message \"" << text << "\" titled \"" << caption << "\"";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(Results, WindowSaysNoResultsThenShowsTheReplaysSessionsSwitchedByTab) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  {
+    Probe probe;
+    ASSERT_TRUE(probe.attach(mainWindow_, kWindowWaitMs)) << "kvhook.dll does not answer";
+    for (int id : {kExportResults, kResultsWindow}) {
+      const UINT state = probe.menuState(id);
+      ASSERT_NE(state, 0xFFFFFFFFu) << "no menu item " << id;
+      EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED), 0u) << "item " << id << " greyed";
+    }
+  }
+  HWND window = openResults();
+  ASSERT_NE(window, nullptr) << "no results window after command 33181";
+  EXPECT_EQ(windowText(window), "results window");
+  Image empty;
+  ASSERT_TRUE(capture(window, empty));
+  saveScreenshot("results_window_empty", empty);
+
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  // The window follows the new source by itself, and is retitled with it.
+  EXPECT_TRUE(waitFor([&] { return windowText(window) == "results - meeting.rpy"; }))
+      << windowText(window);
+  Image race, training, raceAgain;
+  ASSERT_TRUE(capture(window, race));
+  saveScreenshot("results_window_race", race);
+  EXPECT_NE(race.rgb, empty.rgb) << "the picture stays as without a source";
+
+  PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_TRUE(waitFor([&] { return captureWindow(window, training) && training.rgb != race.rgb; }))
+      << "Tab does not switch the session";
+  ASSERT_TRUE(capture(window, training));
+  saveScreenshot("results_window_training", training);
+  PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_TRUE(waitFor([&] { return captureWindow(window, raceAgain) && raceAgain.rgb == race.rgb; }))
+      << "a second Tab does not come back to the race";
+
+  // The command again raises the same window.
+  ASSERT_TRUE(postCommand(mainWindow_, kResultsWindow));
+  EXPECT_TRUE(holdsFor([&] { return topLevelWindows(kervio_.processId(), kResultsClass).size() == 1; }, 1000));
+  EXPECT_TRUE(closeKervio(0));
+}
+
+TEST_F(Results, ExportWritesWhatKervioResultsWrites) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  const std::string fixtures = e2eOptions().fixturesDir + "\\results\\";
+  struct Case {
+    int fileType;
+    const char* typed;    // the name typed into the dialog
+    const char* written;  // the file that must appear
+    const char* expected;
+  } cases[] = {
+      {1, "meeting.csv", "meeting.csv", "meeting.csv"},
+      {2, "meeting.json", "meeting.json", "meeting.json"},
+      {2, "no extension", "no extension.json", "meeting.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string expected = readFile(fixtures + c.expected);
+    ASSERT_FALSE(expected.empty()) << "no " << c.expected << " among the fixtures";
+    ASSERT_TRUE(exportTo(out.path() + "\\" + c.typed, c.fileType));
+    std::string written;
+    EXPECT_TRUE(waitFor([&] { return (written = readFile(out.path() + "\\" + c.written)) == expected; }))
+        << "wrote " << written.size() << " bytes, expected " << expected.size();
+  }
+  EXPECT_TRUE(closeKervio(0));
+}
+
+TEST_F(Results, ExportWithoutSourceOrIntoALockedFileSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_TRUE(postCommand(mainWindow_, kExportResults));
+  EXPECT_TRUE(dismissMessage("no results to export"));
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  // A file that this test holds open without sharing cannot be replaced: after the dialog's own
+  // question whether to replace it, the program says that it could not write.
+  const std::string locked = out.path() + "\\locked.csv";
+  HANDLE file = CreateFileA(locked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(postCommand(mainWindow_, kExportResults));
+  HWND dialog = waitForDialog(kervio_.processId(), nullptr, kWindowWaitMs);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(chooseFileInDialog(dialog, locked, kWindowWaitMs));
+  // The dialog's question is a box of its own, owned by the dialog and not titled "Kervio".
+  HWND next = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (HWND d : dialogs(kervio_.processId()))
+      if (d != dialog) next = d;
+    return next != nullptr;
+  })) << "neither the question nor the message";
+  if (windowText(next) != "Kervio") {
+    PostMessageA(next, WM_COMMAND, IDYES, 0);  // replace it
+    ASSERT_TRUE(waitForWindowGone(next, kWindowWaitMs));
+  }
+  EXPECT_TRUE(dismissMessage("could not write results"));
+  CloseHandle(file);
+  EXPECT_TRUE(readFile(locked).empty()) << "the locked file was written";
+  EXPECT_TRUE(closeKervio(0));
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The results window's picture on the RecordingSurface: positions after each lap, the lap chart's
+// and lap-time chart's lines in the cars' colours, the crosses of invalid laps, the table lines and
+// the "no results" text; and a repaint that does not touch the heap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/recording.h"
+#include "results/results.h"
+#include "results/results_view.h"
+#include "track/car_marker.h"
+
+long heapAllocations();  // replay_alloc_test.cpp
+
+namespace {
+
+constexpr uint32_t kInv = kCrossingInvalidLap;
+
+struct CarPlan {
+  int slot;
+  uint32_t carType;
+  const char* name;
+  std::vector<uint32_t> training, race;
+};
+
+void fillTable(uint32_t* table, const std::vector<uint32_t>& times) {
+  std::fill(table, table + kCrossingTableSize, kCrossingEnd);
+  std::copy(times.begin(), times.end(), table);
+}
+
+// Slot 2 leads lap 0 and 2, slot 5 passes it on lap 1; slot 9 crosses twice and has an invalid
+// lap. In training slot 5 sets the best lap on its second crossing, slot 2 beats it on its third.
+const std::vector<CarPlan> kCars = {
+    {2, 0, "Ada Lind", {1000, 71000, 131000}, {1000, 61000, 121000}},
+    {5, 3, "Bo Kern", {2000, 67000}, {1500, 60000, 122000}},
+    {9, 5, "Cy Moss", {3000, 90000 | kInv}, {2000, 90000 | kInv}},
+};
+
+struct Meeting {
+  Meeting() {
+    for (const CarPlan& c : kCars) {
+      auto driver = std::make_unique<Driver>();
+      driver->entry.carType = c.carType;
+      driver->entry.slot = uint32_t(c.slot);
+      std::strncpy(driver->displayName, c.name, sizeof driver->displayName - 1);
+      fillTable(driver->trainingCrossings, c.training);
+      fillTable(driver->raceCrossings, c.race);
+      drivers[c.slot] = std::move(driver);
+    }
+    results->loadFromDrivers(drivers);
+  }
+  DriverSlots drivers;
+  std::unique_ptr<Results> results = std::make_unique<Results>();
+};
+
+struct PositionCase {
+  SessionKind kind;
+  int slot, lap, position;
+};
+
+TEST(ResultsView, PositionAfterEachLap) {
+  const Meeting m;
+  const PositionCase cases[] = {
+      {SessionKind::Race, 2, 0, 1},     {SessionKind::Race, 5, 0, 2},     {SessionKind::Race, 9, 0, 3},
+      {SessionKind::Race, 5, 1, 1},     {SessionKind::Race, 2, 1, 2},     {SessionKind::Race, 9, 1, 3},
+      {SessionKind::Race, 2, 2, 1},     {SessionKind::Race, 5, 2, 2},     {SessionKind::Race, 9, 2, 0},
+      {SessionKind::Race, 0, 0, 0},  // an empty slot
+      {SessionKind::Training, 2, 0, 0},  // the first crossing has no time
+      {SessionKind::Training, 5, 1, 1}, {SessionKind::Training, 2, 1, 2},
+      {SessionKind::Training, 9, 1, 0},  // its only lap is invalid
+      {SessionKind::Training, 2, 2, 1}, {SessionKind::Training, 5, 2, 0},  // no third crossing
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "session " << int(c.kind) << " slot " << c.slot << " lap " << c.lap);
+    EXPECT_EQ(positionAfterLap(m.results->session(c.kind), c.slot, c.lap), c.position);
+  }
+  // The one-pass table that the chart draws from agrees with every single answer.
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
+    LapPositions positions;
+    positionsAfterLaps(m.results->session(kind), positions);
+    for (int slot = 0; slot < kSlots; ++slot)
+      for (int lap = 0; lap < int(kMaxLaps); ++lap)
+        ASSERT_EQ(positions[slot][lap], positionAfterLap(m.results->session(kind), slot, lap))
+            << "session " << int(kind) << " slot " << slot << " lap " << lap;
+  }
+}
+
+// The points of each line the chart drew: a line starts at a pen change or a moveTo.
+struct Line {
+  Rgb colour;
+  std::vector<std::pair<int, int>> points;
+};
+std::vector<Line> linesOf(const RecordingSurface& s) {
+  std::vector<Line> lines;
+  Rgb pen{};
+  for (const SurfaceCall& call : s.calls) {
+    if (call.kind == SurfaceCall::Pen) pen = call.colour;
+    if (call.kind == SurfaceCall::MoveTo) lines.push_back(Line{pen, {{call.v[0], call.v[1]}}});
+    if (call.kind == SurfaceCall::LineTo && !lines.empty()) lines.back().points.push_back({call.v[0], call.v[1]});
+  }
+  return lines;
+}
+
+const Line* lineIn(const std::vector<Line>& lines, Rgb colour, size_t points) {
+  for (const Line& line : lines)
+    if (line.colour == colour && line.points.size() == points) return &line;
+  return nullptr;
+}
+
+Rgb colourOf(uint32_t carType) { return markerColoursFor(carType).fill; }
+
+TEST(ResultsView, LapChartDrawsEachCarsPositionsInItsColour) {
+  const Meeting m;
+  RecordingSurface s;
+  const ChartBox box{100, 50, 300, 200};
+  drawLapChart(m.results->session(SessionKind::Race), m.drivers, box, s);
+  const std::vector<Line> lines = linesOf(s);
+  const Line* ada = lineIn(lines, colourOf(0), 3);
+  const Line* bo = lineIn(lines, colourOf(3), 3);
+  const Line* cy = lineIn(lines, colourOf(5), 2);
+  ASSERT_TRUE(ada && bo && cy);
+  // Lap 0 at the left edge of the plot, the last lap at its right edge; first place on top.
+  EXPECT_LT(ada->points[0].first, bo->points[1].first);
+  EXPECT_EQ(ada->points[2].first, bo->points[2].first);
+  EXPECT_GT(ada->points[2].first, ada->points[1].first);
+  EXPECT_LT(ada->points[0].second, bo->points[0].second);  // lap 0: Ada first
+  EXPECT_GT(ada->points[1].second, bo->points[1].second);  // lap 1: Bo first
+  EXPECT_LT(ada->points[2].second, bo->points[2].second);  // lap 2: Ada again
+  EXPECT_EQ(cy->points[1].second, std::max({ada->points[1].second, bo->points[1].second, cy->points[1].second}));
+  for (const Line& line : lines)
+    for (auto [x, y] : line.points) {
+      EXPECT_GE(x, box.x);
+      EXPECT_LE(x, box.x + box.width);
+      EXPECT_GE(y, box.y);
+      EXPECT_LE(y, box.y + box.height);
+    }
+  EXPECT_EQ(s.pen, Rgb{}) << "the pen is put back";
+}
+
+TEST(ResultsView, LapTimeChartDrawsValidLapsAndCrossesInvalidOnes) {
+  const Meeting m;
+  RecordingSurface s;
+  const ChartBox box{0, 0, 400, 300};
+  drawLapTimeChart(m.results->session(SessionKind::Race), m.drivers, box, s);
+  const std::vector<Line> lines = linesOf(s);
+  // Ada: 60 s then 60 s; Bo: 58.5 s then 62 s (slower laps stand higher).
+  const Line* ada = lineIn(lines, colourOf(0), 2);
+  const Line* bo = lineIn(lines, colourOf(3), 2);
+  ASSERT_TRUE(ada && bo);
+  EXPECT_EQ(ada->points[0].second, ada->points[1].second);
+  EXPECT_GT(bo->points[0].second, ada->points[0].second);
+  EXPECT_LT(bo->points[1].second, ada->points[1].second);
+  EXPECT_EQ(bo->points[0].second, box.y + box.height - 4) << "the fastest lap on the floor";
+  // Cy's only lap is invalid: a cross of two strokes on the plot's floor, in its colour.
+  int strokes = 0;
+  for (const Line& line : lines)
+    if (line.colour == colourOf(5)) {
+      ASSERT_EQ(line.points.size(), 2u);
+      EXPECT_NE(line.points[0].first, line.points[1].first);
+      EXPECT_NE(line.points[0].second, line.points[1].second);
+      ++strokes;
+    }
+  EXPECT_EQ(strokes, 2);
+  // Every valid lap has a dot in its car's colour, centred on its point; pen and brush are put back.
+  int dots = 0;
+  Rgb brush{};
+  for (const SurfaceCall& call : s.calls) {
+    if (call.kind == SurfaceCall::Brush) brush = call.colour;
+    if (call.kind != SurfaceCall::Ellipse) continue;
+    ++dots;
+    const std::pair<int, int> centre{(call.v[0] + call.v[2] - 1) / 2, (call.v[1] + call.v[3] - 1) / 2};
+    const Line* line = brush == colourOf(0) ? ada : brush == colourOf(3) ? bo : nullptr;
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(centre == line->points[0] || centre == line->points[1]);
+  }
+  EXPECT_EQ(dots, 4);
+  EXPECT_EQ(s.pen, Rgb{});
+  EXPECT_EQ(s.brush, (Rgb{255, 255, 255}));
+}
+
+std::vector<std::string> textsOf(const RecordingSurface& s) {
+  std::vector<std::string> texts;
+  for (const SurfaceCall& call : s.calls)
+    if (call.kind == SurfaceCall::Text) texts.push_back(call.text);
+  return texts;
+}
+
+TEST(ResultsView, TableShowsTheChosenSessionsClassification) {
+  const Meeting m;
+  struct Case {
+    SessionKind kind;
+    std::vector<std::string> lines;  // the texts before the charts' titles
+  } cases[] = {
+      {SessionKind::Race,
+       {" Training  [Race]  (Tab: switch)", "Pos Driver               Car  Laps     Best Gap          Inv",
+        " 1. Ada Lind             ???     3  1:00.00 leader         0",
+        " 2. Bo Kern              ???     3    58.50 +1.00          0",
+        " 3. Cy Moss              ???     2          +1 lap         1"}},
+      {SessionKind::Training,
+       {"[Training]  Race   (Tab: switch)", "Pos Driver               Car  Laps     Best Gap          Inv",
+        " 1. Ada Lind             ???     3  1:00.00 leader         0",
+        " 2. Bo Kern              ???     2  1:05.00 +5.00          0",
+        " 3. Cy Moss              ???     2                         1"}},
+  };
+  for (const Case& c : cases) {
+    RecordingSurface s;
+    drawResultsView(m.results.get(), &m.drivers, c.kind, s);
+    std::vector<std::string> texts = textsOf(s);
+    ASSERT_GE(texts.size(), c.lines.size() + 2);
+    texts.resize(c.lines.size());
+    EXPECT_EQ(texts, c.lines);
+  }
+}
+
+TEST(ResultsView, WithoutResultsSaysSo) {
+  const Meeting m;
+  for (bool withDrivers : {false, true}) {
+    RecordingSurface s;
+    drawResultsView(nullptr, withDrivers ? &m.drivers : nullptr, SessionKind::Race, s);
+    EXPECT_EQ(textsOf(s), std::vector<std::string>{"no results"});
+  }
+}
+
+// Draws nothing, allocates nothing: for counting the heap during a repaint.
+class NullSurface final : public Surface {
+ public:
+  void moveTo(int, int) override {}
+  void lineTo(int, int) override {}
+  void arc(int, int, int, int, int, int, int, int) override {}
+  void ellipse(int, int, int, int) override {}
+  void text(int, int, std::string_view) override {}
+  void setTextColour(Rgb) override {}
+  Rgb setPen(Rgb c) override { return c; }
+  Rgb setBrush(Rgb c) override { return c; }
+  int lineHeight() const override { return 13; }
+  int maxCharWidth() const override { return 8; }
+};
+
+TEST(ResultsView, RepaintDoesNotAllocate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers bring their own allocation functions: the heap is not counted";
+#endif
+  const Meeting m;
+  NullSurface s;
+  const long before = heapAllocations();
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) drawResultsView(m.results.get(), &m.drivers, kind, s);
+  EXPECT_EQ(heapAllocations(), before);
+}
+
+}  // namespace
