@@ -34,9 +34,8 @@ replay=$demo/demo.rpy
 # The live demo: a track at the size of a real circuit (2.7 million track units, a road 12,000
 # wide), because live positions travel in steps of 512 race-data units, and the project's race
 # server streaming a meeting on it to 127.0.0.1 only. Join it with the connect dialog.
-"$tools/zemtrack" install "$zem" --track live --display "Live Ring" --short "Live" --lateral-ref 6000 \
-  --layout "S600000 L90r150000 S100000 L90r100000 R90r80000 L90r80000 S550000 L90r120000 S80000 R90r50000 L90r50000 S60000 L90r150000 C" \
-  >>"$demo/zemtrack.log"
+source scripts/live_track.sh
+install_live_track "$tools/zemtrack" "$zem" >>"$demo/zemtrack.log"
 server_port=${RACESERVER_PORT:-32001}
 rm -f "$demo/raceserver.port"
 "$tools/raceserver" --zem "$zem" --track live --cars 16 --port "$server_port" \
