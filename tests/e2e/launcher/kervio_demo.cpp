@@ -2,12 +2,12 @@
 // "&Load Replay..." and the open-file dialog (the command line opens no replays), or joins a live
 // race server through the connect dialog, and opens the chat window when asked.
 //
-//   kervio_demo --kervio=Z:\...\kervio.exe (--replay=Z:\...\demo.rpy | --connect=ADDRESS:PORT)
+//   kervio_demo --kervio=Z:\...\kervio.exe [--replay=Z:\...\demo.rpy | --connect=ADDRESS:PORT]
 //               [--chat] [--size=WxH] [--seconds=N [--screenshot=Z:\...\shot.png]]
 //
-// Without --seconds it returns when the program is closed. With it, the race runs for N
-// seconds; then the launcher saves a picture of the main window, and of the chat window beside it
-// when open (with --screenshot), and closes the program. Used by scripts/demo.sh and
+// With neither it shows the empty window. Without --seconds it returns when the program is
+// closed. With it, the race runs for N seconds; then the launcher saves a picture of the main
+// window, and of the chat window beside it when open (with --screenshot), and closes the program. Used by scripts/demo.sh and
 // bench/replay_cpu.sh (which reads the CPU time of the program's Wine process meanwhile:
 // GetProcessTimes of another process gives zeros under Wine).
 #include <windows.h>
@@ -70,7 +70,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     std::fprintf(stderr, "kervio_demo: bad argument %s\n", argv[i]);
     return false;
   }
-  return !options.kervio.empty() && (options.replay.empty() != options.address.empty());
+  // Neither a replay nor a server: the empty window (for bench/replay_cpu.sh's comparison).
+  return !options.kervio.empty() && (options.replay.empty() || options.address.empty());
 }
 
 // Opens the replay through the Load Replay dialog; the window title once it plays, or empty.
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: kervio_demo --kervio=PATH (--replay=PATH | --connect=ADDRESS:PORT) [--chat] "
+                 "usage: kervio_demo --kervio=PATH [--replay=PATH | --connect=ADDRESS:PORT] [--chat] "
                  "[--size=WxH] [--seconds=N [--screenshot=PATH]]\n");
     return 2;
   }
@@ -140,8 +141,9 @@ int main(int argc, char** argv) {
   if (options.width > 0)
     SetWindowPos(window, nullptr, 16, 16, options.width, options.height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  const std::string title =
-      options.replay.empty() ? joinServer(kervio, window, options) : openReplay(kervio, window, options.replay);
+  const std::string title = !options.replay.empty()  ? openReplay(kervio, window, options.replay)
+                            : !options.address.empty() ? joinServer(kervio, window, options)
+                                                       : windowText(window);
   if (title.empty()) return 1;
   HWND chat = nullptr;
   if (options.chat && !(chat = openChat(kervio, window))) {
