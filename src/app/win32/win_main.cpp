@@ -8,6 +8,8 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/history_menu.h"
+#include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -47,8 +49,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
 
   appState.instance = instance;
   if (!registerMainWindowClass(instance)) return 0;
-  // The chat window class is registered here, before the standings class, once that window exists.
-  // A standings class that failed to register only means the window cannot open later.
+  // A chat or standings class that failed to register only means that window cannot open later.
+  registerChatClass(instance);
   registerStandingsClass(instance);
 
   HWND window = CreateWindowExA(0, appState.mainWindowClass, appState.appTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -64,8 +66,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
     if (!appState.zemFolder[0]) return 0;  // first start cancelled: end quietly
   }
 
-  // Next come the server-history menu items, the link scheme's registration and a link given on
-  // the command line; they arrive with server discovery. Until then the command line is unused.
+  buildHistoryMenu(window);
+  // Next come the link scheme's registration and a link given on the command line; they arrive with
+  // server discovery. Until then the command line is unused.
 
   if (appState.alwaysOnTop) {
     checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
