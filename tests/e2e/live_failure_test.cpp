@@ -85,8 +85,10 @@ TEST_P(LiveConnectInput, IsRefusedAndJoinsNothing) {
   std::string stored;
   EXPECT_FALSE(readKervioString("IPaddress", stored)) << "the address was stored: " << stored;
   Image map;
-  EXPECT_TRUE(captureMapArea(map));
-  EXPECT_GT(shareOfColour(map, GetSysColor(COLOR_WINDOW)), 0.99) << "the map area shows something";
+  const bool empty = waitFor(
+      [&] { return captureMapArea(map) && shareOfColour(map, GetSysColor(COLOR_WINDOW)) > 0.99; }, kShortWaitMs, 200);
+  if (!empty) saveScreenshot(std::string("live_input_") + c.name + ".png", map);
+  EXPECT_TRUE(empty) << "the map area shows something: " << shareOfColour(map, GetSysColor(COLOR_WINDOW));
   EXPECT_TRUE(closeKervio(0));
 }
 

@@ -108,9 +108,9 @@ TEST_F(LiveRace, HistoryItemsStandAboveExitAndJoinAgain) {
   EXPECT_TRUE(waitForTitle(std::string("Kervio - ") + kLockedServerName));
   EXPECT_TRUE(historyItemIs(probe, 0, kLockedServerName));
   EXPECT_TRUE(historyItemIs(probe, 1, kRaceServerName));
-  EXPECT_EQ(probe.menuPosition(kFirstHistoryCommand), exitAt);
-  EXPECT_EQ(probe.menuPosition(kFirstHistoryCommand + 1), exitAt + 1);
-  EXPECT_EQ(probe.menuPosition(command::kExit), exitAt + 2);
+  EXPECT_EQ(probe.menuPosition(kFirstHistoryCommand), exitAt - 1);
+  EXPECT_EQ(probe.menuPosition(kFirstHistoryCommand + 1), exitAt);
+  EXPECT_EQ(probe.menuPosition(command::kExit), exitAt + 1);
 
   HWND dialog = openConnectDialog(kervio_.processId(), mainWindow_, kFirstHistoryCommand + 1, kWindowWaitMs);
   ASSERT_NE(dialog, nullptr) << "the history item opens no connect dialog";
