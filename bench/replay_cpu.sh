@@ -59,8 +59,8 @@ printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"Path2Zem"="%s"
 prefix_process() {
   local name=$1 p
   for p in /proc/[0-9]*; do
-    tr "\0" "\n" <"$p/cmdline" 2>/dev/null | head -n 1 | grep -qi -- "$name" || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr "\0" "\n" 2>/dev/null <"$p/cmdline" | head -n 1 | grep -qi -- "$name" || continue
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     echo "${p#/proc/}"
     return 0
   done
