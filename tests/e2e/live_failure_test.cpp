@@ -27,6 +27,7 @@ const FailureCase kFailures[] = {
     {"TooManyClients", "full", "", "number of clients exceeded"},
     {"NothingListens", "refused", "", "connection failed"},
     {"TrackNotInstalled", "notrack", "", "not able to load track (nosuchtrack), maybe not installed?"},
+    {"ServerEndsTheRace", "closing", "", "connection closed"},
 };
 
 class LiveFailure : public LiveTest, public ::testing::WithParamInterface<FailureCase> {};

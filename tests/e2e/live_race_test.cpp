@@ -46,8 +46,12 @@ class LiveRace : public LiveTest {
 
 TEST_F(LiveRace, ConnectDialogShowsTheTrackAndMovingCars) {
   ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  // The empty map area, once the new window has painted it.
   Image empty;
-  ASSERT_TRUE(waitFor([&] { return captureMapArea(empty); }, kShortWaitMs));
+  ASSERT_TRUE(waitFor(
+      [&] { return captureMapArea(empty) && shareOfColour(empty, GetSysColor(COLOR_WINDOW)) > 0.99; },
+      kWindowWaitMs, 200))
+      << "the map area is not empty before joining";
   ASSERT_NO_FATAL_FAILURE(connectTo("race"));
   EXPECT_TRUE(waitForTitle(std::string("Kervio - ") + kRaceServerName));
 
@@ -57,7 +61,6 @@ TEST_F(LiveRace, ConnectDialogShowsTheTrackAndMovingCars) {
   saveScreenshot("live_race.png", first);
   ASSERT_TRUE(drawn) << "black " << shareOfColour(first, RGB(0, 0, 0)) << ", coloured " << colouredPixelCount(first);
   EXPECT_FALSE(sameImage(first, empty));
-  EXPECT_GT(shareOfColour(empty, GetSysColor(COLOR_WINDOW)), 0.99) << "the map area was not empty before";
 
   // Cars move: a later picture of the map differs from the first.
   Image later;

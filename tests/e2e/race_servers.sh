@@ -40,6 +40,7 @@ start_race_servers() {
     start_race_server "$server" "$zem" "$dir" full --name "E2E Full" --max-clients 0 &&
     start_race_server "$server" "$zem" "$dir" notrack --name "E2E No Track" --missing-track &&
     start_race_server "$server" "$zem" "$dir" silent --silent &&
+    start_race_server "$server" "$zem" "$dir" closing --name "E2E Closing" --close-after 6 "${race[@]}" &&
     start_race_server "$server" "$zem" "$dir" refused || return 1
   # "refused": a port that a server held a moment ago and that nothing listens on now.
   last=$(( ${#RACE_SERVER_PIDS[@]} - 1 ))
