@@ -1,35 +1,52 @@
 #!/bin/bash
-# CPU used by kervio.exe while it plays the demo replay in real time under Wine on a virtual
-# display: the user plus system time of the program's Wine process (from /proc/<pid>/stat) over a
-# stretch of playback, as a share of one core. The display server and the wineserver are shown
-# beside it for context. Prints figures; asserts nothing.
-# Usage: bench/replay_cpu.sh [SECONDS]   (default 20; builds what it needs first)
+# CPU used by kervio.exe under Wine on a virtual display: the user plus system time of the
+# program's Wine process (from /proc/<pid>/stat) over a stretch of time, as a share of one core.
+# The display server and the wineserver are shown beside it for context. Prints figures; asserts
+# nothing.
+#   replay (default): while it plays the demo replay in real time.
+#   --live: first the empty window (no race source), then while it watches a live race of the
+#           project's race server on 127.0.0.1 (16 cars, a race from a standing start), joined
+#           through the connect dialog, in the same run.
+# Usage: bench/replay_cpu.sh [--live] [SECONDS]   (default 20; builds what it needs first)
 set -eu -o pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+mode=replay
+if [[ ${1:-} == --live ]]; then mode=live; shift; fi
 seconds=${1:-20}
 cmake --preset cross >/dev/null
 cmake --build --preset cross -j "${JOBS:-2}" --target kervio kervio_demo >/dev/null
 cmake --preset native >/dev/null
-cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay >/dev/null
+cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay raceserver >/dev/null
 
 source scripts/wine_env.sh
+source scripts/live_track.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/kervio-bench.XXXXXX")
 export WINEPREFIX=$work/prefix
-launcher_pid=
+launcher_pid= server_pid=
 cleanup() {
   if [[ -n $launcher_pid ]]; then kill "$launcher_pid" 2>/dev/null || true; fi
+  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   wine_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The demo meeting: the demo circuit, 16 drivers, 2 minutes of training and 3 of race.
 tools=$root/build/native/tools
-"$tools/zemtrack" install "$work/zem" --track demo --preset demo --display "Demo Ring" >/dev/null
-"$tools/zemreplay" --zem "$work/zem" --track demo --out "$work/demo.rpy" --drivers 16 \
-  --training 120 --race 180 >/dev/null
+if [[ $mode == replay ]]; then
+  # The demo meeting: the demo circuit, 16 drivers, 2 minutes of training and 3 of race.
+  "$tools/zemtrack" install "$work/zem" --track demo --preset demo --display "Demo Ring" >/dev/null
+  "$tools/zemreplay" --zem "$work/zem" --track demo --out "$work/demo.rpy" --drivers 16 \
+    --training 120 --race 180 >/dev/null
+else
+  # The live track and a race server on a free loopback port.
+  install_live_track "$tools/zemtrack" "$work/zem" >/dev/null
+  "$tools/raceserver" --zem "$work/zem" --track live --cars 16 --training 0 --race 900 --port 0 \
+    --port-file "$work/server.port" >"$work/server.log" 2>&1 </dev/null &
+  server_pid=$!
+  poll_until "[[ -s $work/server.port ]]" 100 || { echo "replay_cpu: the race server did not start" >&2; exit 1; }
+fi
 
 xvfb_start 1280x1024x24 "$work/xvfb.log"
 wine_prefix_init "$work/wineboot.log" persistent
@@ -38,25 +55,12 @@ printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"Path2Zem"="%s"
   "${zem_win//\\/\\\\}" >"$work/settings.reg"
 "$WINE" regedit /S "$(wine_path "$work/settings.reg")" </dev/null >"$work/regedit.log" 2>&1
 
-# The launcher opens the replay through the Load Replay dialog and closes the program after the
-# given time; the measurement runs inside that time.
-timeout --kill-after=10 $((seconds + 90)) "$WINE" "$root/build/cross/tests/e2e/kervio_demo.exe" \
-  "--kervio=$(wine_path "$root/build/cross/src/kervio.exe")" "--replay=$(wine_path "$work/demo.rpy")" \
-  --size=1000x760 "--seconds=$((seconds + 4))" >"$work/launcher.out" 2>"$work/launcher.err" </dev/null &
-launcher_pid=$!
-poll_until "grep -qs '^playing:' '$work/launcher.out'" 600 || {
-  echo "replay_cpu: the replay did not start playing" >&2
-  cat "$work/launcher.out" >&2
-  grep -v 'Read access denied' "$work/launcher.err" >&2 || true
-  exit 1
-}
-
 # The Unix process of a Windows program of this prefix, by the program's name.
 prefix_process() {
   local name=$1 p
   for p in /proc/[0-9]*; do
-    tr "\0" "\n" <"$p/cmdline" 2>/dev/null | head -n 1 | grep -qi -- "$name" || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr "\0" "\n" 2>/dev/null <"$p/cmdline" | head -n 1 | grep -qi -- "$name" || continue
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     echo "${p#/proc/}"
     return 0
   done
@@ -65,24 +69,49 @@ prefix_process() {
 # utime + stime in clock ticks (fields 14 and 15, counted after the closing parenthesis of the name).
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
-kervio_pid=$(prefix_process 'kervio\.exe') || { echo "replay_cpu: kervio.exe process not found" >&2; exit 1; }
-server_pid=$(prefix_process 'wineserver') || server_pid=
-echo "replay_cpu: measuring pid $kervio_pid ($(tr "\0" "\n" <"/proc/$kervio_pid/cmdline" | head -n 1))"
-hz=$(getconf CLK_TCK)
-k0=$(cpu_ticks "$kervio_pid"); x0=$(cpu_ticks "$XVFB_PID")
-s0=0; [[ -n $server_pid ]] && s0=$(cpu_ticks "$server_pid")
-t0=$(date +%s.%N)
-sleep "$seconds"
-k1=$(cpu_ticks "$kervio_pid"); x1=$(cpu_ticks "$XVFB_PID")
-s1=0; [[ -n $server_pid ]] && s1=$(cpu_ticks "$server_pid")
-t1=$(date +%s.%N)
+# measure LABEL SETTLE [kervio_demo options...]: the launcher opens the source and closes the
+# program after the measurement; SETTLE seconds pass before it starts (the live cars show after
+# the first motion message and the online delay).
+measure() {
+  local label=$1 settle=$2 kervio_pid server k0 k1 x0 x1 s0 s1 t0 t1 hz
+  shift 2
+  rm -f "$work/launcher.out"
+  timeout --kill-after=10 $((seconds + settle + 90)) "$WINE" "$root/build/cross/tests/e2e/kervio_demo.exe" \
+    "--kervio=$(wine_path "$root/build/cross/src/kervio.exe")" "$@" \
+    --size=1000x760 "--seconds=$((seconds + settle + 4))" >"$work/launcher.out" 2>"$work/launcher.err" </dev/null &
+  launcher_pid=$!
+  poll_until "grep -qs '^playing:' '$work/launcher.out'" 600 || {
+    echo "replay_cpu: $label did not start" >&2
+    cat "$work/launcher.out" >&2
+    grep -v 'Read access denied' "$work/launcher.err" >&2 || true
+    exit 1
+  }
+  kervio_pid=$(prefix_process 'kervio\.exe') || { echo "replay_cpu: kervio.exe process not found" >&2; exit 1; }
+  server=$(prefix_process 'wineserver') || server=
+  sleep "$settle"
+  echo "replay_cpu: measuring pid $kervio_pid ($(sed -n 's/^playing: //p' "$work/launcher.out"))"
+  hz=$(getconf CLK_TCK)
+  k0=$(cpu_ticks "$kervio_pid"); x0=$(cpu_ticks "$XVFB_PID")
+  s0=0; [[ -n $server ]] && s0=$(cpu_ticks "$server")
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  k1=$(cpu_ticks "$kervio_pid"); x1=$(cpu_ticks "$XVFB_PID")
+  s1=0; [[ -n $server ]] && s1=$(cpu_ticks "$server")
+  t1=$(date +%s.%N)
+  awk -v k=$((k1 - k0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v label="$label" 'BEGIN {
+    wall = t1 - t0
+    printf "replay_cpu: %.1f s of %s (10 ms timer)\n", wall, label
+    printf "  kervio.exe   %6.2f %% of one core (%d ticks of 1/%d s)\n", 100 * k / hz / wall, k, hz
+    printf "  wineserver   %6.2f %% of one core\n", 100 * s / hz / wall
+    printf "  Xvfb         %6.2f %% of one core\n", 100 * x / hz / wall
+  }'
+  wait "$launcher_pid" || echo "replay_cpu: the launcher reported a failure" >&2
+  launcher_pid=
+}
 
-awk -v k=$((k1 - k0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
-  wall = t1 - t0
-  printf "replay_cpu: %.1f s of real-time playback of the demo replay (16 cars, 10 ms timer)\n", wall
-  printf "  kervio.exe   %6.2f %% of one core (%d ticks of 1/%d s)\n", 100 * k / hz / wall, k, hz
-  printf "  wineserver   %6.2f %% of one core\n", 100 * s / hz / wall
-  printf "  Xvfb         %6.2f %% of one core\n", 100 * x / hz / wall
-}'
-wait "$launcher_pid" || echo "replay_cpu: the launcher reported a failure" >&2
-launcher_pid=
+if [[ $mode == replay ]]; then
+  measure "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
+else
+  measure "the empty window (no race source)" 0
+  measure "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
+fi

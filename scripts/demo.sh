@@ -3,7 +3,11 @@
 # With a display ($DISPLAY) the program opens as a window and the script returns when it is closed.
 # Without one it runs on a virtual display, saves a screenshot of the main window, prints the
 # screenshot's path and ends the program. Safe to run again: the prefix is made only once.
+# Usage: scripts/demo.sh [live]   (live: joins the demo race server through the connect dialog
+# and opens the chat window, instead of playing the demo replay)
 set -eu -o pipefail
+mode=${1:-replay}
+[[ $mode == replay || $mode == live ]] || { echo "usage: scripts/demo.sh [live]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
@@ -34,9 +38,8 @@ replay=$demo/demo.rpy
 # The live demo: a track at the size of a real circuit (2.7 million track units, a road 12,000
 # wide), because live positions travel in steps of 512 race-data units, and the project's race
 # server streaming a meeting on it to 127.0.0.1 only. Join it with the connect dialog.
-"$tools/zemtrack" install "$zem" --track live --display "Live Ring" --short "Live" --lateral-ref 6000 \
-  --layout "S600000 L90r150000 S100000 L90r100000 R90r80000 L90r80000 S550000 L90r120000 S80000 R90r50000 L90r50000 S60000 L90r150000 C" \
-  >>"$demo/zemtrack.log"
+source scripts/live_track.sh
+install_live_track "$tools/zemtrack" "$zem" >>"$demo/zemtrack.log"
 server_port=${RACESERVER_PORT:-32001}
 rm -f "$demo/raceserver.port"
 "$tools/raceserver" --zem "$zem" --track live --cars 16 --port "$server_port" \
@@ -56,6 +59,9 @@ trap 'exit 130' INT TERM
 for _ in $(seq 50); do [[ -s $demo/raceserver.port ]] && break; sleep 0.1; done
 if [[ -s $demo/raceserver.port ]]; then
   echo "demo: race server \"Kervio Demo\" on 127.0.0.1:$(cat "$demo/raceserver.port") (track live)"
+elif [[ $mode == live ]]; then
+  echo "demo: the race server did not start (see $demo/raceserver.log)" >&2
+  exit 1
 else
   echo "demo: the race server did not start (see $demo/raceserver.log); the replay demo goes on" >&2
 fi
@@ -87,17 +93,27 @@ exe=$root/build/cross/src/kervio.exe
 # The replay is opened as a person would: kervio_demo.exe starts the program and picks the file in
 # its "Load Replay" dialog (the command line opens no replays).
 launcher=$root/build/cross/tests/e2e/kervio_demo.exe
-launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--replay=$(wine_path "$replay")" --size=1000x760)
+# Live: the launcher joins the race server through the connect dialog and puts the chat window
+# beside the main window. Each viewer gets its own meeting from the moment it joins, starting with
+# training, whose cars leave the pits within its first quarter: the picture is taken 25 s in.
+if [[ $mode == live ]]; then
+  launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--connect=127.0.0.1:$(tr -dc 0-9 <"$demo/raceserver.port")"
+    --chat --size=860x720)
+  seconds=25 shot=$demo/kervio-live.png what="the live race of \"Kervio Demo\""
+else
+  launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--replay=$(wine_path "$replay")" --size=1000x760)
+  seconds=15 shot=$demo/kervio-main-window.png what=$replay
+fi
 if [[ -z $started_display ]]; then
-  echo "demo: starting kervio.exe on $DISPLAY with $replay (close its window to end)"
+  echo "demo: starting kervio.exe on $DISPLAY with $what (close its window to end)"
   "${launch[@]}" </dev/null >>"$demo/wine.log" 2>&1
   exit 0
 fi
 
-# Without a display: about 15 seconds of playback, then a picture of the main window.
-shot=$demo/kervio-main-window.png
+# Without a display: about 15 seconds of playback (25 of the live race), then a picture of the
+# main window (and the chat window beside it).
 rm -f "$shot"
-timeout --kill-after=10 120 "${launch[@]}" --seconds=15 "--screenshot=$(wine_path "$shot")" \
+timeout --kill-after=10 120 "${launch[@]}" "--seconds=$seconds" "--screenshot=$(wine_path "$shot")" \
   </dev/null >"$demo/launcher.out" 2>>"$demo/wine.log" || {
   cat "$demo/launcher.out"
   echo "demo: kervio_demo.exe failed (see $demo/wine.log)" >&2
@@ -105,4 +121,8 @@ timeout --kill-after=10 120 "${launch[@]}" --seconds=15 "--screenshot=$(wine_pat
 }
 grep -v '^screenshot:' "$demo/launcher.out" | sed 's/^/demo: /'
 [[ -s $shot ]] || { echo "demo: no screenshot was saved" >&2; exit 1; }
-echo "demo: screenshot of the main window: $shot"
+if [[ $mode == live ]]; then
+  echo "demo: screenshot of the live race and the chat window: $shot"
+else
+  echo "demo: screenshot of the main window: $shot"
+fi

@@ -1,20 +1,24 @@
 #!/bin/bash
 # Writes the race data of the end-to-end tests with the project's own native tools: a Zem
-# installation with the demo circuit and a few replays, some of them unusable on purpose.
-# Usage: tests/e2e/make_fixtures.sh OUT_DIR   (builds zemtrack, zemreplay and kervio-results when missing)
+# installation with the demo circuit and the live circuit that the race servers serve, and a few
+# replays, some of them unusable on purpose.
+# Usage: tests/e2e/make_fixtures.sh OUT_DIR   (builds zemtrack, zemreplay, kervio-results and raceserver when missing)
 set -eu -o pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$1
 tools=$root/build/native/tools
-if [[ ! -x $tools/zemtrack || ! -x $tools/zemreplay || ! -x $tools/kervio-results ]]; then
+if [[ ! -x $tools/zemtrack || ! -x $tools/zemreplay || ! -x $tools/kervio-results || ! -x $tools/raceserver ]]; then
   (cd "$root" && cmake --preset native >/dev/null &&
-    cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay kervio-results >/dev/null)
+    cmake --build --preset native -j "${JOBS:-2}" --target zemtrack zemreplay kervio-results raceserver >/dev/null)
 fi
 mkdir -p "$out/replays"
 log=$out/make_fixtures.log
 : >"$log"
 
 "$tools/zemtrack" install "$out/zem" --track demo --preset demo --display "Demo Ring" >>"$log"
+# The track of the live scenarios' race servers, in the same Zem folder, so that the viewer loads it.
+source "$root/scripts/live_track.sh"
+install_live_track "$tools/zemtrack" "$out/zem" >>"$log"
 # A race from a standing start: every car is on the map from the first frame.
 "$tools/zemreplay" --zem "$out/zem" --track demo --out "$out/replays/race.rpy" --drivers 12 \
   --training 0 --race 120 --seed 7 >>"$log"

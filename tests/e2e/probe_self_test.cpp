@@ -94,6 +94,18 @@ TEST(ProbeSelfTest, AnswersMenuStatesFromInsideTheWindowThread) {
   EXPECT_EQ(probe.menuState(40000), 0xFFFFFFFFu) << "a missing item must not look enabled";
 }
 
+TEST(ProbeSelfTest, AnswersPositionsAndLabelsOfTheFirstDropDown) {
+  StandIn standIn;
+  ASSERT_NE(standIn.window(), nullptr);
+  Probe probe;
+  ASSERT_TRUE(probe.attach(standIn.window(), kShortWaitMs));
+  EXPECT_EQ(probe.menuPosition(32791), 0);
+  EXPECT_EQ(probe.menuPosition(32794), 2);
+  EXPECT_EQ(probe.menuPosition(40000), -1);
+  EXPECT_EQ(probe.menuLabel(32785), "&always on top");
+  EXPECT_EQ(probe.menuLabel(40000), "");
+}
+
 TEST(ProbeSelfTest, DropArrivesAsWmDropFilesWithEveryPathInOrder) {
   StandIn standIn;
   ASSERT_NE(standIn.window(), nullptr);

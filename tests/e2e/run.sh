@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/cross}" && pwd) || exit 2
 shift $(( $# > 0 ? 1 : 0 ))
 source "$root/scripts/wine_env.sh"
+source "$root/tests/e2e/race_servers.sh"
 
 driver=$build/tests/e2e/kervio_e2e.exe
 kervio=$build/src/kervio.exe
@@ -20,6 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kervio-e2e.XXXXXX")
 export WINEPREFIX=$work/prefix
 
 cleanup() {
+  stop_race_servers
   wine_stop
   [[ -n ${KEEP_E2E_WORK:-} ]] || rm -rf "$work"
 }
@@ -28,6 +30,9 @@ trap 'exit 130' INT TERM
 
 # Zem folder and replays for the replay scenarios, written by the project's native tools.
 bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cannot write the fixtures" >&2; exit 1; }
+# Race servers on 127.0.0.1 for the live scenarios, serving the track of the fixtures' Zem folder.
+start_race_servers "$root/build/native/tools/raceserver" "$work/fixtures/zem" "$work/servers" ||
+  { echo "run.sh: cannot start the race servers" >&2; exit 1; }
 
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
@@ -36,7 +41,7 @@ echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
   "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
-  "--fixtures=$(wine_path "$work/fixtures")" "$@" \
+  "--fixtures=$(wine_path "$work/fixtures")" "${RACE_SERVER_ARGS[@]}" "$@" \
   >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
 cat "$work/e2e.out"
 # Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash

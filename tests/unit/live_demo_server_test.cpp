@@ -377,6 +377,23 @@ TEST_F(LiveDemoServer, ASilentServerAcceptsAndSendsNothing) {
   EXPECT_EQ(client.received, 0u);
 }
 
+TEST_F(LiveDemoServer, CloseAfterEndsAHealthyStreamAndTheServerGoesOn) {
+  auto server = start({"--close-after", "2", "--training", "0"});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    StreamClient client;
+    ASSERT_TRUE(client.login(server->port(), ""));
+    Frame f;
+    ASSERT_TRUE(client.next(f));
+    EXPECT_EQ(f.type, kServerName);
+    // The stream runs (a motion message comes after the first second), then the server closes it.
+    bool motion = false;
+    for (int i = 0; i < 40 && !motion && client.next(f); ++i) motion = f.type == kMotion;
+    EXPECT_TRUE(motion);
+    EXPECT_TRUE(client.readToEnd(10000));
+  }
+}
+
 TEST_F(LiveDemoServer, ChunkedAndJunkedStreamsCarryTheSameFrames) {
   const std::vector<std::string> common = {"--cars", "31", "--seed", "9", "--training", "0"};
   auto plainServer = start(common);

@@ -89,6 +89,8 @@ class RaceStream {
     bool trackChanged = false;
     while (conn_.wait(kTickMs)) {
       const Clock::time_point now = Clock::now();
+      // A server that ends a healthy connection: the socket closes when the stream returns.
+      if (config_.closeAfter >= 0 && msSince(joined, now) >= static_cast<uint32_t>(config_.closeAfter * 1000)) return;
       if (config_.changeTrackAfter >= 0 && !trackChanged && tracks_.hasSecond &&
           msSince(joined, now) >= static_cast<uint32_t>(config_.changeTrackAfter * 1000)) {
         trackChanged = true;

@@ -25,6 +25,7 @@ struct ServerConfig {
   int chunk = 0;                 // above 0: write frames in pieces of this many bytes
   bool garbage = false;
   bool silent = false;
+  double closeAfter = -1;  // seconds into a logged-in connection; below 0: never
 };
 
 // The tracks as the simulation drives them, loaded once at start-up and shared read-only.

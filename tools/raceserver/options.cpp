@@ -23,7 +23,8 @@ int usage() {
                "         [--training <seconds>] [--race <seconds>] [--lap <seconds>] [--seed <n>]\n"
                "         [--max-clients <n>] [--duration <seconds>]\n"
                "       faults: [--status <0..255>] [--missing-track] [--change-track-after <seconds>]\n"
-               "         [--second-track <name>] [--chunk <bytes>] [--garbage] [--silent]\n");
+               "         [--second-track <name>] [--chunk <bytes>] [--garbage] [--silent]\n"
+               "         [--close-after <seconds>]\n");
   return 2;
 }
 
@@ -68,6 +69,8 @@ bool parseOptions(int argc, char** argv, ServerConfig& c) {
       c.garbage = true;
     } else if (arg == "--silent") {
       c.silent = true;
+    } else if (arg == "--close-after" && number(0, 1e7)) {
+      c.closeAfter = n;
     } else {
       std::fprintf(stderr, "raceserver: bad argument %s\n", arg.c_str());
       return false;

@@ -10,7 +10,10 @@ COLORREF Image::pixel(int x, int y) const {
 
 bool captureWindow(HWND window, Image& image) {
   RECT rect{};
-  if (!GetWindowRect(window, &rect)) return false;
+  return GetWindowRect(window, &rect) && captureScreen(rect, image);
+}
+
+bool captureScreen(const RECT& rect, Image& image) {
   int width = rect.right - rect.left;
   int height = rect.bottom - rect.top;
   if (width <= 0 || height <= 0) return false;

@@ -17,6 +17,8 @@ struct Image {
 
 // Copies the window's rectangle from the screen (raise the window first: what covers it is copied).
 bool captureWindow(HWND window, Image& image);
+// Copies a rectangle of the screen (several windows side by side, for instance).
+bool captureScreen(const RECT& rect, Image& image);
 // The part of `image` at (x, y) of the given size, clipped to the picture.
 Image cropImage(const Image& image, int x, int y, int width, int height);
 // Share of pixels, 0..1, that equal `colour`.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,17 @@ bool takeValue(const char* argument, const char* prefix, std::string& value) {
   value = argument + length;
   return true;
 }
+
+// "KIND:PORT" with a port of 1 to 65535.
+bool takeRaceServer(const std::string& value) {
+  const size_t colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long port = std::strtol(value.c_str() + colon + 1, &end, 10);
+  if (end == value.c_str() + colon + 1 || *end != 0 || port < 1 || port > 65535) return false;
+  options.raceServers[value.substr(0, colon)] = int(port);
+  return true;
+}
 }  // namespace
 
 const E2eOptions& e2eOptions() { return options; }
@@ -23,11 +35,13 @@ bool parseE2eOptions(int argc, char** argv) {
     if (takeValue(argv[i], "--kervio=", options.kervioPath)) continue;
     if (takeValue(argv[i], "--screenshots=", options.screenshotDir)) continue;
     if (takeValue(argv[i], "--fixtures=", options.fixturesDir)) continue;
+    std::string server;
+    if (takeValue(argv[i], "--race-server=", server) && takeRaceServer(server)) continue;
     std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
     return false;
   }
   if (options.kervioPath.empty()) {
-    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR] [--fixtures=DIR]\n");
+    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR] [--fixtures=DIR] [--race-server=KIND:PORT ...]\n");
     return false;
   }
   return true;

@@ -1,12 +1,15 @@
 // Command-line options of the end-to-end driver, after GoogleTest has taken its own.
 #pragma once
 
+#include <map>
 #include <string>
 
 struct E2eOptions {
   std::string kervioPath;     // --kervio=Z:\...\kervio.exe
   std::string screenshotDir;  // --screenshots=Z:\...\dir (optional)
   std::string fixturesDir;    // --fixtures=Z:\...\dir: Zem folder and replays (make_fixtures.sh)
+  // --race-server=KIND:PORT, repeated: the race servers on 127.0.0.1 that run.sh started.
+  std::map<std::string, int> raceServers;
 };
 
 const E2eOptions& e2eOptions();

@@ -39,6 +39,26 @@ UINT Probe::menuState(UINT commandId) const {
   return static_cast<UINT>(answer);
 }
 
+int Probe::menuPosition(UINT commandId) const {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(window_, message_, kvProbeMenuPosition, commandId, SMTO_ABORTIFHUNG, 3000,
+                           &answer))
+    return -1;
+  return static_cast<int>(static_cast<LRESULT>(answer));
+}
+
+std::string Probe::menuLabel(UINT commandId) const {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(window_, message_, kvProbeMenuLabel, commandId, SMTO_ABORTIFHUNG, 3000, &answer) ||
+      answer == 0)
+    return std::string();
+  const ATOM atom = static_cast<ATOM>(answer);
+  char label[256] = {};
+  const UINT length = GlobalGetAtomNameA(atom, label, sizeof label);
+  GlobalDeleteAtom(atom);
+  return std::string(label, length);
+}
+
 bool Probe::dropFiles(const std::vector<std::string>& paths) const {
   std::string block;
   for (const std::string& path : paths) {

@@ -19,6 +19,10 @@ class Probe {
   // GetMenuState of the main window's menu for a command ID, read inside the program;
   // 0xFFFFFFFF when the item does not exist or the probe does not answer.
   UINT menuState(UINT commandId) const;
+  // The index of the item with this command ID in the main menu's first drop-down; -1 when absent.
+  int menuPosition(UINT commandId) const;
+  // The label of the item with this command ID (with its "&"); empty when there is none.
+  std::string menuLabel(UINT commandId) const;
   // Makes the program receive WM_DROPFILES for these paths, as if they were dropped on it.
   bool dropFiles(const std::vector<std::string>& paths) const;
 

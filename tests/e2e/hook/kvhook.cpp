@@ -25,6 +25,23 @@ LRESULT answerProbe(HWND window, WPARAM query, LPARAM argument) {
       UINT state = GetMenuState(menu, static_cast<UINT>(argument), MF_BYCOMMAND);
       return state == static_cast<UINT>(-1) ? static_cast<LRESULT>(-1) : static_cast<LRESULT>(state);
     }
+    case kvProbeMenuPosition: {
+      HMENU menu = GetMenu(window);
+      HMENU first = menu ? GetSubMenu(menu, 0) : nullptr;
+      const int count = first ? GetMenuItemCount(first) : -1;
+      for (int i = 0; i < count; ++i)
+        if (GetMenuItemID(first, i) == static_cast<UINT>(argument)) return i;
+      return -1;
+    }
+    case kvProbeMenuLabel: {
+      // Another process cannot read this process's memory through a message: the label travels
+      // as a global atom, which the asker reads and deletes.
+      HMENU menu = GetMenu(window);
+      char label[256] = {};
+      if (!menu || GetMenuStringA(menu, static_cast<UINT>(argument), label, sizeof label, MF_BYCOMMAND) <= 0)
+        return 0;
+      return GlobalAddAtomA(label);
+    }
     default:
       return 0;
   }

@@ -1,13 +1,15 @@
 // kervio_demo.exe: starts kervio.exe and opens a replay in it as a person would, through
-// "&Load Replay..." and the open-file dialog (the command line opens no replays).
+// "&Load Replay..." and the open-file dialog (the command line opens no replays), or joins a live
+// race server through the connect dialog, and opens the chat window when asked.
 //
-//   kervio_demo --kervio=Z:\...\kervio.exe --replay=Z:\...\demo.rpy
-//               [--size=WxH] [--seconds=N [--screenshot=Z:\...\shot.png]]
+//   kervio_demo --kervio=Z:\...\kervio.exe [--replay=Z:\...\demo.rpy | --connect=ADDRESS:PORT]
+//               [--chat] [--size=WxH] [--seconds=N [--screenshot=Z:\...\shot.png]]
 //
-// Without --seconds it returns when the program is closed. With it, the replay plays for N
-// seconds; then the launcher saves a picture of the main window (with --screenshot) and closes
-// the program. Used by scripts/demo.sh and bench/replay_cpu.sh (which reads the CPU time of the
-// program's Wine process meanwhile: GetProcessTimes of another process gives zeros under Wine).
+// With neither it shows the empty window. Without --seconds it returns when the program is
+// closed. With it, the race runs for N seconds; then the launcher saves a picture of the main
+// window, and of the chat window beside it when open (with --screenshot), and closes the program. Used by scripts/demo.sh and
+// bench/replay_cpu.sh (which reads the CPU time of the program's Wine process meanwhile:
+// GetProcessTimes of another process gives zeros under Wine).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/connect_dialog.h"
 #include "driver/image.h"
 #include "driver/input.h"
 #include "driver/kervio_process.h"
@@ -27,9 +30,15 @@ namespace {
 
 struct Options {
   std::string kervio, replay, screenshot;
+  std::string address, port;  // --connect=ADDRESS:PORT
+  bool chat = false;
   int width = 0, height = 0;
   int seconds = 0;
 };
+
+constexpr int kConnectCommand = 32773;
+constexpr int kChatWindowCommand = 32789;
+constexpr char kChatWindowClass[] = "Kervio Chat Window";
 
 bool takeValue(const char* argument, const char* prefix, std::string& value) {
   const size_t length = std::strlen(prefix);
@@ -49,10 +58,64 @@ bool parseOptions(int argc, char** argv, Options& options) {
         options.height > 0)
       continue;
     if (takeValue(argv[i], "--seconds=", value) && (options.seconds = std::atoi(value.c_str())) > 0) continue;
+    if (takeValue(argv[i], "--connect=", value) && value.find(':') != std::string::npos) {
+      options.address = value.substr(0, value.rfind(':'));
+      options.port = value.substr(value.rfind(':') + 1);
+      continue;
+    }
+    if (std::strcmp(argv[i], "--chat") == 0) {
+      options.chat = true;
+      continue;
+    }
     std::fprintf(stderr, "kervio_demo: bad argument %s\n", argv[i]);
     return false;
   }
-  return !options.kervio.empty() && !options.replay.empty();
+  // Neither a replay nor a server: the empty window (for bench/replay_cpu.sh's comparison).
+  return !options.kervio.empty() && (options.replay.empty() || options.address.empty());
+}
+
+// Opens the replay through the Load Replay dialog; the window title once it plays, or empty.
+std::string openReplay(const KervioProcess& kervio, HWND window, const std::string& replay) {
+  std::string failure;
+  if (!loadReplayThroughDialog(kervio.processId(), window, replay, kWindowWaitMs, &failure)) {
+    std::fprintf(stderr, "kervio_demo: %s\n", failure.c_str());
+    return std::string();
+  }
+  const std::string title = titleForReplay(replay);
+  if (!waitFor([&] { return windowText(window) == title; }, kWindowWaitMs)) {
+    std::fprintf(stderr, "kervio_demo: the replay did not open (title \"%s\")\n", windowText(window).c_str());
+    return std::string();
+  }
+  return title;
+}
+
+// Joins the server through the connect dialog (no password); the window title once the server
+// has named itself, or empty.
+std::string joinServer(const KervioProcess& kervio, HWND window, const Options& options) {
+  std::string failure;
+  if (!connectThroughDialog(kervio.processId(), window, kConnectCommand, options.address, options.port, "",
+                            kWindowWaitMs, &failure)) {
+    std::fprintf(stderr, "kervio_demo: %s\n", failure.c_str());
+    return std::string();
+  }
+  std::string title;
+  if (!waitFor([&] { return (title = windowText(window)).rfind("Kervio - ", 0) == 0; }, kWindowWaitMs)) {
+    std::fprintf(stderr, "kervio_demo: no live race from %s:%s (title \"%s\")\n", options.address.c_str(),
+                 options.port.c_str(), title.c_str());
+    return std::string();
+  }
+  return title;
+}
+
+// Opens the chat window and puts it beside the main window; null when it does not show.
+HWND openChat(const KervioProcess& kervio, HWND window) {
+  PostMessageA(window, WM_COMMAND, kChatWindowCommand, 0);
+  HWND chat = waitForTopLevel(kervio.processId(), kChatWindowClass, nullptr, kWindowWaitMs);
+  if (!chat) return nullptr;
+  RECT main{};
+  GetWindowRect(window, &main);
+  SetWindowPos(chat, nullptr, main.right + 4, main.top, 380, main.bottom - main.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return chat;
 }
 
 }  // namespace
@@ -61,8 +124,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: kervio_demo --kervio=PATH --replay=PATH [--size=WxH] [--seconds=N "
-                 "[--screenshot=PATH]]\n");
+                 "usage: kervio_demo --kervio=PATH [--replay=PATH | --connect=ADDRESS:PORT] [--chat] "
+                 "[--size=WxH] [--seconds=N [--screenshot=PATH]]\n");
     return 2;
   }
   KervioProcess kervio;  // ends the program on every early return
@@ -78,14 +141,13 @@ int main(int argc, char** argv) {
   if (options.width > 0)
     SetWindowPos(window, nullptr, 16, 16, options.width, options.height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  std::string failure;
-  if (!loadReplayThroughDialog(kervio.processId(), window, options.replay, kWindowWaitMs, &failure)) {
-    std::fprintf(stderr, "kervio_demo: %s\n", failure.c_str());
-    return 1;
-  }
-  const std::string title = titleForReplay(options.replay);
-  if (!waitFor([&] { return windowText(window) == title; }, kWindowWaitMs)) {
-    std::fprintf(stderr, "kervio_demo: the replay did not open (title \"%s\")\n", windowText(window).c_str());
+  const std::string title = !options.replay.empty()  ? openReplay(kervio, window, options.replay)
+                            : !options.address.empty() ? joinServer(kervio, window, options)
+                                                       : windowText(window);
+  if (title.empty()) return 1;
+  HWND chat = nullptr;
+  if (options.chat && !(chat = openChat(kervio, window))) {
+    std::fprintf(stderr, "kervio_demo: no chat window\n");
     return 1;
   }
   std::printf("playing: %s\n", title.c_str());
@@ -105,10 +167,18 @@ int main(int argc, char** argv) {
   int rc = 0;
   if (!options.screenshot.empty()) {
     bringToFront(window, kShortWaitMs);
+    RECT area{};
+    GetWindowRect(window, &area);
+    if (chat) {
+      SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      RECT chatRect{};
+      GetWindowRect(chat, &chatRect);
+      UnionRect(&area, &area, &chatRect);
+    }
     Image image;
-    // A moment for the raised window to be repainted on the screen.
+    // A moment for the raised windows to be repainted on the screen.
     holdsFor([] { return true; }, 300);
-    if (captureWindow(window, image) && writePng(options.screenshot, image)) {
+    if (captureScreen(area, image) && writePng(options.screenshot, image)) {
       std::printf("screenshot: %s\n", options.screenshot.c_str());
     } else {
       std::fprintf(stderr, "kervio_demo: cannot save %s\n", options.screenshot.c_str());
