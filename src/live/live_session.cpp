@@ -49,23 +49,32 @@ LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
     env_.host.setWaitCursor(false);
     return;
   }
-  if (!link_->connectDone.wait(kConnectWaitMs)) link_->endConnection();
+  threadStarted_ = true;
+  if (!link_->connectDone.wait(env_.connectWaitMs)) link_->endConnection();
   env_.host.setWaitCursor(false);
   env_.host.enableCommand(cmd::ChatWindow, true);
 }
 
 LiveSession::~LiveSession() {
   env_.host.enableCommand(cmd::ChatWindow, false);
-  if (thread_.joinable()) {
-    link_->endConnection();
-    // The thread shares the link, so a thread that outlives the wait still finds everything it uses.
-    if (link_->ended.wait(env_.teardownWaitMs)) thread_.join();
-    else thread_.detach();
-  }
+  endReceiveThread();
   if (libraryStarted_) env_.net.stop();
 }
 
-bool LiveSession::receiveThreadEnded() { return thread_.joinable() && link_->ended.isSet(); }
+bool LiveSession::endReceiveThread() {
+  if (!thread_.joinable()) return !threadLetGo_;
+  link_->endConnection();
+  // The thread shares the link, so a thread that outlives the wait still finds everything it uses.
+  if (link_->ended.wait(env_.teardownWaitMs)) {
+    thread_.join();
+    return true;
+  }
+  thread_.detach();
+  threadLetGo_ = true;
+  return false;
+}
+
+bool LiveSession::receiveThreadEnded() { return threadStarted_ && link_->ended.isSet(); }
 
 void LiveSession::drawStandings(Surface& surface) const { raceOrder.drawStandings(surface, drivers); }
 

@@ -26,6 +26,7 @@ struct LiveEnvironment {
   const char* zemFolder;                      // read when a track is loaded
   const std::atomic<int32_t>& onlineDelayMs;  // read on every tick
   uint32_t teardownWaitMs = 20000;            // the longest teardown waits for the receive thread
+  uint32_t connectWaitMs = 6000;              // the longest construction waits for the connection
 };
 
 // The server to join.
@@ -52,9 +53,13 @@ class LiveSession {
   void drawStandings(Surface& surface) const;
   void drawChatLines(Surface& surface) const;
 
+  // Ends the connection and waits for the receive thread, at most the environment's teardown wait:
+  // true when the thread has ended (or there never was one), false when it had to be let go.
+  // Teardown does this; called earlier, the next tick reports the end as for any ended connection.
+  bool endReceiveThread();
   // True once the receive thread has ended (false when there never was one).
   bool receiveThreadEnded();
-  bool hasReceiveThread() const { return thread_.joinable(); }
+  bool hasReceiveThread() const { return threadStarted_; }
   SessionStatus status() const { return link_->inbox.currentStatus(); }
   const char* serverName() const { return serverName_; }
   const char* trackName() const { return trackName_; }
@@ -81,6 +86,8 @@ class LiveSession {
   std::shared_ptr<LiveLink> link_;
   std::thread thread_;
   bool libraryStarted_ = false;
+  bool threadStarted_ = false;
+  bool threadLetGo_ = false;  // teardown stopped waiting for the thread
   bool trackFailed_ = false;  // a track could not be loaded and the connection was ended
 
   char serverName_[100] = {};

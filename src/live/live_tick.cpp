@@ -33,8 +33,9 @@ bool LiveSession::liveTick() {
   LiveInbox& in = link_->inbox;
 
   // 1. The connection's outcome, once the receive thread has ended. The status is read after the
-  // end was seen, so that it is the thread's last word.
-  if (receiveThreadEnded()) {
+  // end was seen, so that it is the thread's last word. After a track failed to load its message
+  // was the outcome: a Status frame still in flight then changes nothing.
+  if (!trackFailed_ && receiveThreadEnded()) {
     if (const char* message = outcomeMessage(in.currentStatus())) {
       in.setStatus(SessionStatus::Reported);
       env_.host.showMessage(message);
@@ -132,7 +133,7 @@ void LiveSession::drawLiveOverlay(Surface& surface) const {
     for (const auto& driver : drivers)
       if (driver) drawCarMarker(*driver, surface, *track);
   }
-  if (status() != SessionStatus::Ok) return;
+  if (trackFailed_ || status() != SessionStatus::Ok) return;
   char line[240];
   if (track)
     std::snprintf(line, sizeof line, "Server: %s, Track: %s", serverName_, track->displayName);

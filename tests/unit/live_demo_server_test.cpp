@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <atomic>
+#include <thread>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "live/live_session.h"
 #include "live_demo_server_client.h"
 #include "platform/clock.h"
+#include "platform/posix/posix_net.h"
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "support/replay_fixture.h"
@@ -475,6 +481,77 @@ TEST_F(LiveDemoServer, RefusesToStartWithoutItsTrackOrWithBadOptions) {
   for (const std::string& line : lines) EXPECT_NE(std::system((line + " >/dev/null 2>&1").c_str()), 0) << line;
   // The same line with the track it has runs its second and ends well.
   EXPECT_EQ(std::system((base + " --track oval >/dev/null 2>&1").c_str()), 0);
+}
+
+
+// A live session, the viewer's own receive thread and tick, against the demo server's faults.
+class LiveFaultDemoServer : public LiveDemoServer {
+ protected:
+  std::unique_ptr<LiveSession> join(uint16_t port) {
+    return std::make_unique<LiveSession>(env, LiveServer{0x0100007F, port, ""});
+  }
+  bool tickUntil(LiveSession& session, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      session.liveTick();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void end(std::unique_ptr<LiveSession>& session) {
+    EXPECT_TRUE(session->endReceiveThread());
+    session.reset();
+    EXPECT_LE(host.messages.size(), 1u);
+  }
+
+  PosixNet net;
+  FakeClock clock{1000};
+  RecordingHost host;
+  std::atomic<int32_t> delay{0};
+  LiveEnvironment env{net, clock, host, zem.c_str(), delay, 3000, 3000};
+};
+
+TEST_F(LiveFaultDemoServer, ChunksAndJunkReachTheScreenWhole) {
+  auto server = start({"--chunk", "3", "--garbage", "--training", "0", "--cars", "31", "--name", "Junk Yard"});
+  env.zemFolder = zem.c_str();
+  auto session = join(server->port());
+  ASSERT_TRUE(tickUntil(*session, [&] {
+    return session->track && !host.titles.empty() && session->chatLines.count() > 0 &&
+           std::string(session->drivers[0]->entry.lastName) != "unknown.-";
+  }));
+  EXPECT_EQ(host.titles.back(), "Junk Yard");
+  EXPECT_STREQ(session->trackName(), "oval");
+  EXPECT_EQ(session->status(), SessionStatus::Ok);
+  EXPECT_TRUE(host.messages.empty());
+  end(session);
+}
+
+TEST_F(LiveFaultDemoServer, StatusCodesAndAMissingTrackGiveOneMessageAtMost) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // nullptr: none
+  };
+  const Case cases[] = {
+      {{"--status", "2"}, "number of clients exceeded"},
+      {{"--status", "7"}, nullptr},
+      {{"--status", "255"}, nullptr},
+      {{"--missing-track"}, "not able to load track (nosuchtrack), maybe not installed?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    host.messages.clear();
+    env.zemFolder = zem.c_str();
+    auto server = start(c.args);
+    auto session = join(server->port());
+    ASSERT_TRUE(tickUntil(*session, [&] { return session->receiveThreadEnded(); }));
+    for (int i = 0; i < 5; ++i) session->liveTick();
+    if (c.message)
+      EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(host.messages.empty());
+    end(session);
+  }
 }
 
 }  // namespace
