@@ -24,7 +24,7 @@ done
 # The tests that run threads against real sockets, once more under ThreadSanitizer.
 step "tsan: threaded tests"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target kervio_unit_tests
+cmake --build --preset tsan -j "$jobs" --target kervio_unit_tests raceserver zemreplay zemtrack
 ctest --preset tsan -j "$jobs" -R "$(cat tests/unit/threaded_tests.txt)" | tee "$logs/tsan.log"
 
 # Every libFuzzer target over its corpus for a short while: a regression run, any finding fails.
