@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/recording.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -72,20 +73,6 @@ Meeting& meeting() {
   static Meeting m;
   return m;
 }
-
-class NullSurface final : public Surface {
- public:
-  void moveTo(int, int) override {}
-  void lineTo(int, int) override {}
-  void arc(int, int, int, int, int, int, int, int) override {}
-  void ellipse(int, int, int, int) override {}
-  void text(int, int, std::string_view s) override { benchmark::DoNotOptimize(s.data()); }
-  void setTextColour(Rgb) override {}
-  Rgb setPen(Rgb c) override { return c; }
-  Rgb setBrush(Rgb c) override { return c; }
-  int lineHeight() const override { return 11; }
-  int maxCharWidth() const override { return 8; }
-};
 
 void BM_OpenToFirstFrame(benchmark::State& state) {
   Meeting& m = meeting();
@@ -229,7 +216,7 @@ void BM_RepaintTwentyCars(benchmark::State& state) {
   player.track->fitToWindow(800, 600);
   clock.advance(120000);  // two minutes in: every car is out
   player.stepPlayback();
-  NullSurface surface;
+  CountingSurface surface;
   for (auto _ : state) player.drawReplayOverlay(surface);
 }
 BENCHMARK(BM_RepaintTwentyCars)->Unit(benchmark::kMicrosecond);

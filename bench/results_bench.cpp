@@ -98,27 +98,13 @@ BENCHMARK(BM_ExportOneHourTraining)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 
 
 // Draws nothing: the cost of working out a repaint of the results window.
-class NullSurface final : public Surface {
- public:
-  void moveTo(int, int) override {}
-  void lineTo(int, int) override {}
-  void arc(int, int, int, int, int, int, int, int) override {}
-  void ellipse(int, int, int, int) override {}
-  void text(int, int, std::string_view) override {}
-  void setTextColour(Rgb) override {}
-  Rgb setPen(Rgb c) override { return c; }
-  Rgb setBrush(Rgb c) override { return c; }
-  int lineHeight() const override { return 12; }
-  int maxCharWidth() const override { return 8; }
-};
-
 // A repaint of the results window (table, lap chart, lap-time chart) of each session with every
 // crossing table full.
 void BM_ResultsWindowRepaintFullTables(benchmark::State& state) {
   const DriverSlots drivers = fullTables();
   Results results;
   results.loadFromDrivers(drivers);
-  NullSurface surface;
+  CountingSurface surface{12, 8};
   const SessionKind kind = state.range(0) == 0 ? SessionKind::Training : SessionKind::Race;
   for (auto _ : state) drawResultsView(&results, &drivers, kind, surface);
 }

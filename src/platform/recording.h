@@ -40,6 +40,29 @@ class RecordingSurface final : public Surface {
   int lineHeight_, maxCharWidth_;
 };
 
+// A surface that draws nowhere and only counts the drawing calls: for allocation tests and
+// benchmarks, where recording the calls would itself allocate.
+class CountingSurface final : public Surface {
+ public:
+  explicit CountingSurface(int lineHeight = 11, int maxCharWidth = 8)
+      : lineHeight_(lineHeight), maxCharWidth_(maxCharWidth) {}
+  void moveTo(int, int) override { ++calls; }
+  void lineTo(int, int) override { ++calls; }
+  void arc(int, int, int, int, int, int, int, int) override { ++calls; }
+  void ellipse(int, int, int, int) override { ++calls; }
+  void text(int, int, std::string_view) override { ++calls; }
+  void setTextColour(Rgb) override {}
+  Rgb setPen(Rgb colour) override { return colour; }
+  Rgb setBrush(Rgb colour) override { return colour; }
+  int lineHeight() const override { return lineHeight_; }
+  int maxCharWidth() const override { return maxCharWidth_; }
+
+  long calls = 0;
+
+ private:
+  int lineHeight_, maxCharWidth_;
+};
+
 class RecordingHost final : public Host {
  public:
   void enableCommand(int commandId, bool enabled) override;

@@ -23,22 +23,6 @@ long heapAllocations();
 
 namespace {
 
-// Draws nowhere and counts the calls.
-class CountingSurface final : public Surface {
- public:
-  void moveTo(int, int) override { ++calls; }
-  void lineTo(int, int) override { ++calls; }
-  void arc(int, int, int, int, int, int, int, int) override { ++calls; }
-  void ellipse(int, int, int, int) override { ++calls; }
-  void text(int, int, std::string_view) override { ++calls; }
-  void setTextColour(Rgb) override {}
-  Rgb setPen(Rgb c) override { return c; }
-  Rgb setBrush(Rgb c) override { return c; }
-  int lineHeight() const override { return 11; }
-  int maxCharWidth() const override { return 8; }
-  long calls = 0;
-};
-
 // The live session's receive side decodes every frame into fixed storage, and its tick and paints
 // take it over without the heap; only loading a new track allocates.
 TEST(LiveAllocations, DecodingTicksAndRepaintsUseNoHeap) {

@@ -43,22 +43,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// Draws nowhere and keeps nothing.
-class NullSurface final : public Surface {
- public:
-  void moveTo(int, int) override { ++calls; }
-  void lineTo(int, int) override { ++calls; }
-  void arc(int, int, int, int, int, int, int, int) override { ++calls; }
-  void ellipse(int, int, int, int) override { ++calls; }
-  void text(int, int, std::string_view) override { ++calls; }
-  void setTextColour(Rgb) override {}
-  Rgb setPen(Rgb c) override { return c; }
-  Rgb setBrush(Rgb c) override { return c; }
-  int lineHeight() const override { return 11; }
-  int maxCharWidth() const override { return 8; }
-  long calls = 0;
-};
-
 // The track "ring" and a replay on it with two cars placed in every frame, crossings and a single
 // car record: every kind of work a tick and a repaint do.
 void writeReplay(fixture::TempFolder& folder, std::string& path) {
@@ -90,7 +74,7 @@ TEST(ReplayAllocations, TicksAndRepaintsUseNoHeap) {
   ASSERT_GT(allocations.load(), atStart);  // loading does allocate: the count is live
   ASSERT_NE(player.track, nullptr);
   player.track->fitToWindow(640, 480);
-  NullSurface surface;
+  CountingSurface surface;
 
   const long before = allocations.load();
   EXPECT_FALSE(player.stepPlayback());  // idle: nothing due yet
@@ -128,7 +112,7 @@ TEST(ReplayAllocations, SourceStepsAndLayeredRepaintsUseNoHeap) {
   sources.currentReplay = std::make_unique<ReplayPlayer>(path.c_str(), folder.path().string().c_str(), host, clock);
   ASSERT_NE(currentTrack(sources), nullptr);
   fitSourceToMapArea(sources, 640, 480);
-  NullSurface track, overTrack, standings;
+  CountingSurface track, overTrack, standings;
   const long before = allocations.load();
   EXPECT_FALSE(stepSource(sources));
   clock.advance(5000);

@@ -226,26 +226,12 @@ TEST(ResultsView, WithoutResultsSaysSo) {
 }
 
 // Draws nothing, allocates nothing: for counting the heap during a repaint.
-class NullSurface final : public Surface {
- public:
-  void moveTo(int, int) override {}
-  void lineTo(int, int) override {}
-  void arc(int, int, int, int, int, int, int, int) override {}
-  void ellipse(int, int, int, int) override {}
-  void text(int, int, std::string_view) override {}
-  void setTextColour(Rgb) override {}
-  Rgb setPen(Rgb c) override { return c; }
-  Rgb setBrush(Rgb c) override { return c; }
-  int lineHeight() const override { return 13; }
-  int maxCharWidth() const override { return 8; }
-};
-
 TEST(ResultsView, RepaintDoesNotAllocate) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers bring their own allocation functions: the heap is not counted";
 #endif
   const Meeting m;
-  NullSurface s;
+  CountingSurface s{13, 8};
   const long before = heapAllocations();
   for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) drawResultsView(m.results.get(), &m.drivers, kind, s);
   EXPECT_EQ(heapAllocations(), before);
