@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/recording.h"
 #include "race/driver.h"
 #include "results/results.h"
 #include "results/results_export.h"
