@@ -11,6 +11,7 @@
 #include "app/win32/replay_loading.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/list_server_dialogs.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -161,11 +162,15 @@ bool onCommand(HWND window, int id) {
     case cmd::NextSession:
       runReplayCommand(appState, id);
       return true;
+    case cmd::Serverlist:
+      serverListCommand(window);
+      return true;
+    case cmd::ListServer:
+      runListServerAddressDialog(window);
+      return true;
     // The live session, its chat window and server discovery arrive with their own subsystems.
     case cmd::ConnectToServer:
     case cmd::ChatWindow:
-    case cmd::Serverlist:
-    case cmd::ListServer:
       return true;
   }
   return id >= cmd::HistoryFirst && id <= cmd::HistoryLast;

@@ -8,6 +8,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/link_scheme.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -38,7 +39,7 @@ int runMessageLoop() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int showMode) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMode) {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};  // toolbar, trackbar
   InitCommonControlsEx(&controls);
 
@@ -64,8 +65,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
     if (!appState.zemFolder[0]) return 0;  // first start cancelled: end quietly
   }
 
-  // Next come the server-history menu items, the link scheme's registration and a link given on
-  // the command line; they arrive with server discovery. Until then the command line is unused.
+  // Next come the server-history menu items; they arrive with server discovery.
+
+  // The command line has no other use than a link.
+  registerLinkScheme();
+  handleLinkArgument(window, commandLine);
 
   if (appState.alwaysOnTop) {
     checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
