@@ -38,8 +38,9 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
 
 class DiscoveryLink : public KervioTest {
  protected:
+  // The fixtures' Zem folder holds the race server's track, so a join shows no track message.
   void startWithLink(const std::string& link) {
-    ASSERT_NO_FATAL_FAILURE(rememberZemFolder());
+    ASSERT_TRUE(setKervioString("Path2Zem", fixtureZemFolder()));
     ASSERT_TRUE(startKervio(link));
   }
   static std::string raceServerLink(const std::string& tail) {
@@ -72,7 +73,7 @@ TEST_F(DiscoveryLink, WithPasswordConnectsWithoutDialogOrHistory) {
   ASSERT_NO_FATAL_FAILURE(startWithLink(raceServerLink(std::string("/pw=") + kDiscoRacePassword)));
   EXPECT_TRUE(waitFor([&] { return windowText(mainWindow_) == std::string("Kervio - ") + kDiscoRaceName; }))
       << "title \"" << windowText(mainWindow_) << "\"";
-  EXPECT_TRUE(dialogs(kervio_.processId()).empty()) << "a dialog opened";
+  for (HWND dialog : dialogs(kervio_.processId())) ADD_FAILURE() << "a dialog opened: " << describeWindowTree(dialog);
   std::string history;
   EXPECT_FALSE(readKervioString("ServerHistory", history)) << "a link entered the history";
   EXPECT_TRUE(closeKervio(0));

@@ -112,10 +112,18 @@ TEST_F(DiscoveryServerList, OkWithoutSelectionClosesAndJoinsNothing) {
   ASSERT_NO_FATAL_FAILURE(startWithListServer(port));
   HWND dialog = openServerList();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_EQ(listViewRowCount(GetDlgItem(dialog, kServerList)), 3);
+  HWND view = GetDlgItem(dialog, kServerList);
+  ASSERT_EQ(listViewRowCount(view), 3);
+  EXPECT_EQ(SendMessageA(view, LVM_GETSELECTEDCOUNT, 0, 0), 0)
+      << "selected " << SendMessageA(view, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) << ", focused "
+      << SendMessageA(view, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED);
   ASSERT_TRUE(postCommand(dialog, IDOK));
   EXPECT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
-  EXPECT_TRUE(holdsFor([&] { return windowText(mainWindow_) == "Kervio"; }, 1000));
+  // Nothing joined: the title stays (a read that gets no answer in time proves nothing either way).
+  std::string seen;
+  EXPECT_TRUE(holdsFor([&] { return (seen = windowText(mainWindow_)).empty() || seen == "Kervio"; }, 1000))
+      << "title \"" << seen << "\"";
+  EXPECT_EQ(windowText(mainWindow_), "Kervio");
   EXPECT_TRUE(closeKervio(0));
 }
 
