@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/win32/win32_host.h"
 #include "app/window_titles.h"
+#include "discovery/server_history.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "platform/win32/registry_settings.h"
@@ -39,10 +40,12 @@ struct AppState : AppSettings, RaceSources {
   std::unique_ptr<Toolbar> toolbar;
   std::unique_ptr<MapView> mapView;  // the main window's map-area painting, made with the window
   HWND chatWindow = nullptr;
+  OffscreenBitmap chatBitmap;  // the chat window's, kept between its paints
   HWND standingsWindow = nullptr;
   OffscreenBitmap standingsBitmap;  // the standings window's, kept between its paints
-  // serverHistory: added with the server history.
+  ServerHistory serverHistory;  // what the history items of the "&Kervio" menu show
   ServerAddress serverAddress;
+  ServerAddress liveServer;  // the server that currentLive was joined with
   char titleSuffix[kTitleSuffixSize] = {};
 
   // The platform ends of the seams that the core is handed.

@@ -11,7 +11,9 @@
 #include "app/win32/replay_loading.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/connect_dialog.h"
 #include "discovery/win32/list_server_dialogs.h"
+#include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -77,6 +79,7 @@ void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   if (MapView* view = appState.mapView.get()) {
+    view->followTrack(currentTrack(appState));
     const bool clipped = mapUpdateRegion(dc, view->updateRegion);
     SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
     const RECT area = mapAreaRect(window);
@@ -99,10 +102,13 @@ void onEraseBackground(HDC dc) {
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
   if (!stepSource(appState)) return;
-  // The outline stays while the fit stays (a refit forgets the last step): only what is drawn over
-  // it can change from step to step.
-  if (appState.mapView) invalidateMapChanges(window, appState.mapView->changes, drawRaceSourceOverTrack);
-  else invalidateMapArea(window, mapAreaRect(window), false);
+  // The outline stays while the fit and the track stay (a refit or another track forgets the last
+  // step): only what is drawn over it can change from step to step. A live tick always asks for a
+  // repaint; an overlay that did not change invalidates nothing.
+  if (MapView* view = appState.mapView.get()) {
+    view->followTrack(currentTrack(appState));
+    invalidateMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  } else invalidateMapArea(window, mapAreaRect(window), false);
 }
 
 // ---- commands ----
@@ -162,18 +168,23 @@ bool onCommand(HWND window, int id) {
     case cmd::NextSession:
       runReplayCommand(appState, id);
       return true;
+    case cmd::ConnectToServer:
+      connectToServerCommand(window);
+      return true;
+    case cmd::ChatWindow:
+      openChatWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(appState.chatWindow, true);
+      return true;
     case cmd::Serverlist:
       serverListCommand(window);
       return true;
     case cmd::ListServer:
       runListServerAddressDialog(window);
       return true;
-    // The live session, its chat window and server discovery arrive with their own subsystems.
-    case cmd::ConnectToServer:
-    case cmd::ChatWindow:
-      return true;
   }
-  return id >= cmd::HistoryFirst && id <= cmd::HistoryLast;
+  if (id < cmd::HistoryFirst || id > cmd::HistoryLast) return false;
+  connectToHistoryServerCommand(window, id);
+  return true;
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

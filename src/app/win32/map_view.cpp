@@ -19,3 +19,9 @@ void MapView::forget() {
   forgetMapChanges(changes);
   layerStale = true;
 }
+
+void MapView::followTrack(const void* track) {
+  if (track == layerTrack) return;
+  layerTrack = track;
+  forget();
+}

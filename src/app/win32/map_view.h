@@ -22,11 +22,15 @@ struct MapView {
   // The screen no longer shows what the layer and the change tracker hold (a new source, a refit,
   // new system colours): the next paint draws the layer again, the next step repaints everything.
   void forget();
+  // The source's track as the next paint will draw it: a different one (a live server's new track,
+  // or none after one failed to load) is forgotten like a refit.
+  void followTrack(const void* track);
 
   OffscreenBitmap bitmap;  // the map area's size; made again when the size changes
   OffscreenBitmap layer;   // the track layer
   bool layerStale = true;
   int layerWidth = 0, layerHeight = 0;
+  const void* layerTrack = nullptr;  // the track the layer and the change tracker last saw
   MapChanges changes;
   HRGN updateRegion;  // the paint's invalid part of the map area; null: repaint all of it
 };

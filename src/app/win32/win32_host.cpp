@@ -2,8 +2,10 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
+#include "app/win32/map_view.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/history_menu.h"
 
 namespace {
 
@@ -46,12 +48,24 @@ void Win32Host::showMessage(const char* text) { MessageBoxA(appState.mainWindow,
 
 void Win32Host::setWindowTitles(const char* name) { ::setWindowTitles(name); }
 
+// The wait cursor stays while the window thread is blocked (a live session connecting): no
+// WM_SETCURSOR is handled meanwhile. The cursor it replaced comes back afterwards; a second request
+// while waiting keeps that first one.
 void Win32Host::setWaitCursor(bool waiting) {
-  if (waiting) previousCursor_ = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
-  else SetCursor(previousCursor_);
+  if (waiting) {
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+    if (!waitCursorShown_) previousCursor_ = previous;
+    waitCursorShown_ = true;
+  } else if (waitCursorShown_) {
+    SetCursor(previousCursor_);
+    waitCursorShown_ = false;
+  }
 }
 
+// Asked for when the source's track changed (a live server named a new one): the map view's track
+// layer and its record of the last step show the old track, so both are dropped.
 void Win32Host::invalidateMapArea(bool erase) {
+  if (appState.mapView) appState.mapView->forget();
   if (appState.mainWindow) ::invalidateMapArea(appState.mainWindow, mapAreaRect(appState.mainWindow), erase);
 }
 
@@ -61,5 +75,8 @@ MapAreaSize Win32Host::mapAreaSize() {
   return {int(area.right - area.left), int(area.bottom - area.top)};
 }
 
-// The server history keeps its entries' names; it takes this name when the history is there.
-void Win32Host::renameHistoryServer(uint32_t, uint16_t, const char*) {}
+// The name is stored for the server whether it is in the history or not; its item, if it has one,
+// shows the name in full from now on.
+void Win32Host::renameHistoryServer(uint32_t ip, uint16_t port, const char* name) {
+  ::renameHistoryServer(appState.mainWindow, ip, port, name);
+}

@@ -19,4 +19,5 @@ class Win32Host final : public Host {
 
  private:
   HCURSOR previousCursor_ = nullptr;
+  bool waitCursorShown_ = false;
 };

@@ -8,7 +8,9 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
 #include "app/win32/win_util.h"
+#include "discovery/win32/history_menu.h"
 #include "discovery/win32/link_scheme.h"
+#include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
 #include "resource.h"
@@ -48,8 +50,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
 
   appState.instance = instance;
   if (!registerMainWindowClass(instance)) return 0;
-  // The chat window class is registered here, before the standings class, once that window exists.
-  // A standings class that failed to register only means the window cannot open later.
+  // A chat or standings class that failed to register only means that window cannot open later.
+  registerChatClass(instance);
   registerStandingsClass(instance);
 
   HWND window = CreateWindowExA(0, appState.mainWindowClass, appState.appTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -65,8 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
     if (!appState.zemFolder[0]) return 0;  // first start cancelled: end quietly
   }
 
-  // Next come the server-history menu items; they arrive with server discovery.
-
+  buildHistoryMenu(window);
   // The command line has no other use than a link.
   registerLinkScheme();
   handleLinkArgument(window, commandLine);

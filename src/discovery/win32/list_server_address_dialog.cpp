@@ -4,25 +4,23 @@
 #include "discovery/connect_input.h"
 #include "discovery/win32/dialog_message.h"
 #include "discovery/win32/list_server_dialogs.h"
+#include "resource.h"
 
 namespace {
 
-// The connect dialog's template and controls; the password's label and field are hidden here.
-constexpr int kConnectTemplate = 131;
-constexpr int kHostEdit = 1000;
-constexpr int kPortEdit = 1001;
-constexpr int kPasswordEdit = 1002;
-constexpr int kPasswordLabel = 1008;
-constexpr int kAddressLabel = 1009;
+// The connect dialog's template: its address field holds the host; the password's label and field
+// are hidden.
+constexpr int kHostEdit = IDC_ADDRESS;
+constexpr int kPortEdit = IDC_PORT;
 
 void onInit(HWND dialog) {
   char host[kAddressTextSize];
   uint32_t port = 0;
   listServerDialogDefaults(appState.registry, host, port);
   SetWindowTextA(dialog, "set list server...");
-  SetDlgItemTextA(dialog, kAddressLabel, "Server:");
-  ShowWindow(GetDlgItem(dialog, kPasswordLabel), SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, kPasswordEdit), SW_HIDE);
+  SetDlgItemTextA(dialog, IDC_ADDRESS_LABEL, "Server:");
+  ShowWindow(GetDlgItem(dialog, IDC_PASSWORD_LABEL), SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, IDC_PASSWORD), SW_HIDE);
   SetDlgItemTextA(dialog, kHostEdit, host);
   SetDlgItemInt(dialog, kPortEdit, port, FALSE);
 }
@@ -71,5 +69,5 @@ INT_PTR CALLBACK listServerAddressProc(HWND dialog, UINT message, WPARAM wParam,
 }  // namespace
 
 INT_PTR runListServerAddressDialog(HWND owner) {
-  return DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(kConnectTemplate), owner, listServerAddressProc, 0);
+  return DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_CONNECT), owner, listServerAddressProc, 0);
 }
