@@ -71,8 +71,7 @@ TEST_F(DiscoveryLink, StartRegistersTheSchemeForThisProgram) {
 TEST_F(DiscoveryLink, WithPasswordConnectsWithoutDialogOrHistory) {
   ASSERT_NE(discoveryPort("raceserver"), 0u) << "no fixtures\\discovery\\raceserver.port (run through run.sh)";
   ASSERT_NO_FATAL_FAILURE(startWithLink(raceServerLink(std::string("/pw=") + kDiscoRacePassword)));
-  EXPECT_TRUE(waitFor([&] { return windowText(mainWindow_) == std::string("Kervio - ") + kDiscoRaceName; }))
-      << "title \"" << windowText(mainWindow_) << "\"";
+  EXPECT_TRUE(titleBecomes(mainWindow_, std::string("Kervio - ") + kDiscoRaceName));
   for (HWND dialog : dialogs(kervio_.processId())) ADD_FAILURE() << "a dialog opened: " << describeWindowTree(dialog);
   std::string history;
   EXPECT_FALSE(readKervioString("ServerHistory", history)) << "a link entered the history";
@@ -88,7 +87,7 @@ TEST_F(DiscoveryLink, EndingInSlashOpensTheConnectDialogOnTheServer) {
   EXPECT_EQ(windowText(GetDlgItem(dialog, kPasswordEdit)), "");
   ASSERT_TRUE(postCommand(dialog, IDCANCEL));
   EXPECT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
-  EXPECT_EQ(windowText(mainWindow_), "Kervio");
+  EXPECT_TRUE(titleBecomes(mainWindow_, "Kervio"));
   EXPECT_TRUE(closeKervio(0));
 }
 
@@ -130,7 +129,7 @@ class DiscoveryIgnoredCommandLine : public DiscoveryLink, public ::testing::With
 TEST_P(DiscoveryIgnoredCommandLine, OpensNothing) {
   ASSERT_NO_FATAL_FAILURE(startWithLink(GetParam().commandLine));
   EXPECT_TRUE(holdsFor([&] { return dialogs(kervio_.processId()).empty(); }, 1500)) << "a dialog or message opened";
-  EXPECT_EQ(windowText(mainWindow_), "Kervio");
+  EXPECT_TRUE(titleBecomes(mainWindow_, "Kervio"));
   EXPECT_TRUE(closeKervio(0));
 }
 

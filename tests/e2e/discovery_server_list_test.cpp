@@ -60,13 +60,6 @@ class DiscoveryServerList : public KervioTest {
     waitForWindowGone(box, kShortWaitMs);
     return text;
   }
-
-  ::testing::AssertionResult titleIs(const std::string& expected, unsigned timeoutMs = kWindowWaitMs) {
-    if (waitFor([&] { return windowText(mainWindow_) == expected; }, timeoutMs))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "title \"" << windowText(mainWindow_) << "\", expected \"" << expected
-                                         << "\"";
-  }
 };
 
 TEST_F(DiscoveryServerList, ShowsTheListedServersSortedAndJoinsOneByDoubleClick) {
@@ -100,7 +93,7 @@ TEST_F(DiscoveryServerList, ShowsTheListedServersSortedAndJoinsOneByDoubleClick)
   ASSERT_TRUE(doubleClickListViewRow(view, 1));
   EXPECT_TRUE(waitForWindowGone(dialog, kWindowWaitMs)) << "the double click did not close the dialog";
   // Joined: the server names itself, and the titles take its name.
-  EXPECT_TRUE(titleIs(std::string("Kervio - ") + kDiscoRaceName));
+  EXPECT_TRUE(titleBecomes(mainWindow_, std::string("Kervio - ") + kDiscoRaceName));
   std::string history;
   EXPECT_FALSE(readKervioString("ServerHistory", history)) << "a server-list join entered the history";
   EXPECT_TRUE(closeKervio(0));
@@ -123,7 +116,7 @@ TEST_F(DiscoveryServerList, OkWithoutSelectionClosesAndJoinsNothing) {
   std::string seen;
   EXPECT_TRUE(holdsFor([&] { return (seen = windowText(mainWindow_)).empty() || seen == "Kervio"; }, 1000))
       << "title \"" << seen << "\"";
-  EXPECT_EQ(windowText(mainWindow_), "Kervio");
+  EXPECT_TRUE(titleBecomes(mainWindow_, "Kervio"));
   EXPECT_TRUE(closeKervio(0));
 }
 
@@ -148,7 +141,7 @@ TEST_F(DiscoveryServerList, UnreachableListServerIsToldAndTheListStaysEmpty) {
   EXPECT_EQ(listViewRowCount(GetDlgItem(dialog, kServerList)), 0);
   ASSERT_TRUE(postCommand(dialog, IDOK));
   EXPECT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
-  EXPECT_EQ(windowText(mainWindow_), "Kervio");
+  EXPECT_TRUE(titleBecomes(mainWindow_, "Kervio"));
   EXPECT_TRUE(closeKervio(0));
 }
 

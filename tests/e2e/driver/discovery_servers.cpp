@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/options.h"
+#include "driver/windows.h"
 
 unsigned discoveryPort(const char* name) {
   const std::string path = e2eOptions().fixturesDir + "\\discovery\\" + name + ".port";
@@ -15,3 +16,9 @@ unsigned discoveryPort(const char* name) {
 }
 
 std::string fixtureZemFolder() { return e2eOptions().fixturesDir + "\\zem"; }
+
+::testing::AssertionResult titleBecomes(HWND window, const std::string& expected, unsigned timeoutMs) {
+  std::string seen;
+  if (waitFor([&] { return (seen = windowText(window)) == expected; }, timeoutMs)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "title \"" << seen << "\", expected \"" << expected << "\"";
+}

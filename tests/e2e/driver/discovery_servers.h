@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "driver/poll.h"
 
 constexpr char kDiscoRaceName[] = "Disco Race";  // the race server's name: the title's suffix once joined
 constexpr char kDiscoRacePassword[] = "disco";
@@ -14,3 +18,7 @@ constexpr char kServerDialogTitle[] = "connect to server...";
 unsigned discoveryPort(const char* name);
 // The fixtures' Zem folder, which holds the track "demo" (short name "Demo Ring").
 std::string fixtureZemFolder();
+
+// Polls until the window's title is `expected`. A read can go unanswered for a moment while the
+// program is busy; that is not taken as a title.
+::testing::AssertionResult titleBecomes(HWND window, const std::string& expected, unsigned timeoutMs = kWindowWaitMs);
