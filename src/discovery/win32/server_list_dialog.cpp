@@ -64,7 +64,7 @@ void fillServerList(HWND dialog, HWND view, const char* host, uint16_t port) {
   const int width = clientWidth(view);
   const int serverWidth = serverColumnWidth(width);
   insertColumn(view, 0, "Server", serverWidth);
-  insertColumn(view, 1, "Track", width - serverWidth);
+  insertColumn(view, 1, "Track", std::max(0, width - serverWidth));
 
   ServerTable& table = serverTable();
   char message[kListMessageSize];
@@ -75,7 +75,9 @@ void fillServerList(HWND dialog, HWND view, const char* host, uint16_t port) {
   sortServerTable(table);
   for (int i = 0; i < table.count; ++i) insertRow(view, i, table.entries[i]);
   // The rows may have brought a scroll bar.
-  SendMessageA(view, LVM_SETCOLUMNWIDTH, 1, clientWidth(view) - int(SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0)));
+  // Never negative: -1 and -2 would ask the list view to size the column itself.
+  const int trackWidth = clientWidth(view) - int(SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0));
+  SendMessageA(view, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(std::max(0, trackWidth), 0));
 }
 
 // Joins the first selected server with the typed password; false when no server is selected. Row i
