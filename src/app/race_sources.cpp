@@ -130,10 +130,31 @@ void drawSourceStandings(const RaceSources& sources, Surface& surface) {
     sources.currentLive->drawStandings(surface);
 }
 
-bool stepSource(RaceSources& sources) {
+namespace {
+
+bool stepCurrent(RaceSources& sources) {
   if (sources.currentReplay) return sources.currentReplay->stepPlayback();
   if (sources.currentLive) return sources.currentLive->liveTick();
   return false;
+}
+
+}  // namespace
+
+bool stepSource(RaceSources& sources) {
+  ++sources.stepDepth;
+  const bool repaint = stepCurrent(sources);
+  --sources.stepDepth;
+  if (sources.stepDepth > 0 || !sources.closeAfterStep) return repaint;
+  sources.closeAfterStep = false;
+  closeSources(sources);
+  return false;
+}
+
+bool sourceStepping(const RaceSources& sources) { return sources.stepDepth > 0; }
+
+void closeSourcesAfterStep(RaceSources& sources) {
+  if (sources.stepDepth > 0) sources.closeAfterStep = true;
+  else closeSources(sources);
 }
 
 void runReplayCommand(RaceSources& sources, int commandId) {

@@ -21,6 +21,8 @@ struct RaceSources {
 
   std::unique_ptr<ReplayPlayer> currentReplay;
   std::unique_ptr<LiveSession> currentLive;
+  int stepDepth = 0;            // steps under way: more than 1 while a step's message box is open
+  bool closeAfterStep = false;  // closeSourcesAfterStep came while a step was under way
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.
@@ -44,8 +46,15 @@ void drawSourceOverTrack(const RaceSources& sources, Surface& surface);
 // The standings window's lines for the source; nothing with no source (an empty list).
 void drawSourceStandings(const RaceSources& sources, Surface& surface);
 
-// One 10 ms timer tick of the source; true when the map area must be repainted.
+// One 10 ms timer tick of the source; true when the map area must be repainted. A live tick may
+// show a message box, during which the window's messages, further ticks included, are handled.
 bool stepSource(RaceSources& sources);
+// True while a step is under way further up the stack (a message box shown from it): the source
+// must be neither replaced nor deleted then, or the step would go on in a deleted object.
+bool sourceStepping(const RaceSources& sources);
+// Closes both sources now, or, while a step is under way, as soon as the outermost step returns
+// (which then asks for no repaint).
+void closeSourcesAfterStep(RaceSources& sources);
 
 // "Play", "Pause", "Forward" and "next Session" (cmd IDs) act on the current replay; with no replay,
 // or for any other command, nothing happens.

@@ -24,6 +24,9 @@ void closeRaceSources() {
 }
 
 void joinLiveServer(uint32_t ip, uint16_t port, const char* password) {
+  // Joining from inside a step's message box would delete the source under that step; the dialogs
+  // join once they have ended, when no step is under way.
+  if (sourceStepping(appState)) return;
   closeSources(appState);
   forgetMapPicture();
   setWindowTitles(nullptr);

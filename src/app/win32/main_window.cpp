@@ -37,7 +37,7 @@ void onCreate(HWND window) {
 }
 
 void onDestroy() {
-  closeSources(appState);
+  closeSourcesAfterStep(appState);  // a step whose message box went with the window ends first
   appState.mapView.reset();
   PostQuitMessage(0);
 }
@@ -134,8 +134,16 @@ void toggleAlwaysOnTopCommand(HWND window) {
   toggleAlwaysOnTop(appState.registry, appState);
 }
 
+// Commands that replace the race source. Refused while a step of the source is under way (a command
+// posted to the window while the step's message box is open), which would delete the source under it.
+bool replacesRaceSource(int id) {
+  return id == cmd::LoadReplay || id == cmd::ConnectToServer || id == cmd::Serverlist ||
+         (id >= cmd::HistoryFirst && id <= cmd::HistoryLast);
+}
+
 // Routes a command; false for IDs that are not Kervio's.
 bool onCommand(HWND window, int id) {
+  if (sourceStepping(appState) && replacesRaceSource(id)) return true;
   switch (id) {
     case cmd::Info:
       runInfoDialog(window);
@@ -215,7 +223,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (appState.mapView) appState.mapView->layerStale = true;
       break;
     case WM_DROPFILES:
-      openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
+      if (sourceStepping(appState)) DragFinish(reinterpret_cast<HDROP>(wParam));  // as a refused command
+      else openDroppedReplay(window, reinterpret_cast<HDROP>(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

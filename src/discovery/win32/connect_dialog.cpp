@@ -25,37 +25,42 @@ void fillDialog(HWND dialog) {
   SetDlgItemInt(dialog, IDC_PORT, port, FALSE);
 }
 
-// OK: the fields are checked in order; the first fault is shown and nothing changes. Otherwise the
-// current source ends, the server is joined and the address and port become the defaults.
-void acceptDialog(HWND dialog) {
-  char password[kAddressTextSize] = {};
+// What OK accepted, kept until the dialog has ended.
+struct AcceptedServer {
+  bool accepted = false;
+  ConnectInput input;
   char address[kAddressTextSize] = {};
+  char password[kAddressTextSize] = {};
+};
+
+// OK: the fields are checked in order; the first fault is shown and nothing changes. Otherwise the
+// server is taken for joining once the dialog has ended.
+void acceptDialog(HWND dialog, AcceptedServer& server) {
   char portText[kPortTextSize] = {};
-  GetDlgItemTextA(dialog, IDC_PASSWORD, password, sizeof password);
-  GetDlgItemTextA(dialog, IDC_ADDRESS, address, sizeof address);
+  GetDlgItemTextA(dialog, IDC_PASSWORD, server.password, sizeof server.password);
+  GetDlgItemTextA(dialog, IDC_ADDRESS, server.address, sizeof server.address);
   const bool portFits = GetWindowTextLengthA(GetDlgItem(dialog, IDC_PORT)) < kPortTextSize;
   if (portFits) GetDlgItemTextA(dialog, IDC_PORT, portText, sizeof portText);
 
-  ConnectInput input;
-  ConnectInputError error = checkConnectInput(address, portText, input);
+  ConnectInputError error = checkConnectInput(server.address, portText, server.input);
   if (error == ConnectInputError::None && !portFits) error = ConnectInputError::BadPort;
   if (error != ConnectInputError::None) {
     showInputError(dialog, connectInputMessage(error));
     return;
   }
-  joinLiveServer(input.ip, input.port, password);
-  storeConnectDefaults(appState.registry, address, input.portNumber);
+  server.accepted = true;
 }
 
-INT_PTR CALLBACK connectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK connectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       fillDialog(dialog);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          acceptDialog(dialog);
+          acceptDialog(dialog, *reinterpret_cast<AcceptedServer*>(GetWindowLongPtrA(dialog, DWLP_USER)));
           EndDialog(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
@@ -76,8 +81,19 @@ void connectAndRemember(HWND mainWindow) {
 
 }  // namespace
 
+// The server is joined only after the dialog has ended: while it is open, the live tick of the
+// running session may be showing a message box from inside the timer, and that session must not
+// be deleted under it. Once DialogBoxParam returns, every tick it ran has returned too.
 int runConnectDialog(HWND owner) {
-  return int(DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_CONNECT), owner, connectDialogProc, 0));
+  AcceptedServer server;
+  const INT_PTR result = DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_CONNECT), owner, connectDialogProc,
+                                         reinterpret_cast<LPARAM>(&server));
+  if (server.accepted) {
+    joinLiveServer(server.input.ip, server.input.port, server.password);
+    storeConnectDefaults(appState.registry, server.address, server.input.portNumber);
+  }
+  SecureZeroMemory(server.password, sizeof server.password);
+  return int(result);
 }
 
 void connectToServerCommand(HWND mainWindow) {

@@ -80,17 +80,30 @@ void fillServerList(HWND dialog, HWND view, const char* host, uint16_t port) {
   SendMessageA(view, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(std::max(0, trackWidth), 0));
 }
 
-// Joins the first selected server with the typed password; false when no server is selected. Row i
+// The server picked, kept until the dialog has ended.
+struct PickedServer {
+  bool picked = false;
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  char password[kAddressTextSize] = {};
+};
+
+PickedServer* pickedServer(HWND dialog) { return reinterpret_cast<PickedServer*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// Takes the first selected server and the typed password; false when no server is selected. Row i
 // shows table entry i; rows this opening did not fill are never looked at.
 bool connectToSelectedServer(HWND dialog) {
+  PickedServer* server = pickedServer(dialog);
+  if (!server) return false;
   const ServerTable& table = serverTable();
   HWND view = GetDlgItem(dialog, IDC_SERVER_LIST);
   const int rows = std::min(int(table.count), int(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0)));
   for (int i = 0; i < rows; ++i) {
     if (!(SendMessageA(view, LVM_GETITEMSTATE, WPARAM(i), LVIS_SELECTED) & LVIS_SELECTED)) continue;
-    char password[kAddressTextSize] = {};
-    GetDlgItemTextA(dialog, IDC_SERVER_LIST_PASSWORD, password, sizeof password);
-    joinLiveServer(table.entries[i].ip, table.entries[i].port, password);
+    server->picked = true;
+    server->ip = table.entries[i].ip;
+    server->port = table.entries[i].port;
+    GetDlgItemTextA(dialog, IDC_SERVER_LIST_PASSWORD, server->password, sizeof server->password);
     return true;
   }
   return false;
@@ -113,6 +126,7 @@ void onInit(HWND dialog) {
 INT_PTR CALLBACK serverListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       onInit(dialog);
       return TRUE;
     case WM_NOTIFY: {
@@ -139,9 +153,16 @@ INT_PTR CALLBACK serverListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+// The picked server is joined only after the dialog has ended: while it is open, the running
+// session's tick may be showing a message box from inside the timer, and that session must not be
+// deleted under it. The server does not enter the history.
 void serverListCommand(HWND owner) {
   appState.serverAddress.ip = 0;
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_SERVER_LIST), owner, serverListProc, 0);
+  PickedServer server;
+  DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_SERVER_LIST), owner, serverListProc,
+                  reinterpret_cast<LPARAM>(&server));
+  if (server.picked) joinLiveServer(server.ip, server.port, server.password);
+  SecureZeroMemory(server.password, sizeof server.password);
 }
