@@ -91,6 +91,22 @@ TEST_F(DiscoveryLink, EndingInSlashOpensTheConnectDialogOnTheServer) {
   EXPECT_TRUE(closeKervio(0));
 }
 
+TEST_F(DiscoveryLink, EndingInSlashThenOkJoinsWithoutHistory) {
+  const unsigned port = discoveryPort("raceserver");
+  ASSERT_NE(port, 0u);
+  ASSERT_NO_FATAL_FAILURE(startWithLink(raceServerLink("/")));
+  HWND dialog = waitForDialog(kervio_.processId(), kServerDialogTitle, kWindowWaitMs);
+  ASSERT_NE(dialog, nullptr) << "no connect dialog";
+  EXPECT_EQ(windowText(GetDlgItem(dialog, kPortEdit)), std::to_string(port));
+  ASSERT_TRUE(SetWindowTextA(GetDlgItem(dialog, kPasswordEdit), kDiscoRacePassword));
+  ASSERT_TRUE(postCommand(dialog, IDOK));
+  EXPECT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
+  EXPECT_TRUE(titleBecomes(mainWindow_, std::string("Kervio - ") + kDiscoRaceName));
+  std::string history;
+  EXPECT_FALSE(readKervioString("ServerHistory", history)) << "a link entered the history";
+  EXPECT_TRUE(closeKervio(0));
+}
+
 struct InvalidCase {
   const char* name;
   const char* commandLine;
