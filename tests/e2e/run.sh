@@ -22,6 +22,7 @@ export WINEPREFIX=$work/prefix
 
 cleanup() {
   stop_race_servers
+  stop_discovery_servers
   wine_stop
   [[ -n ${KEEP_E2E_WORK:-} ]] || rm -rf "$work"
 }
@@ -33,6 +34,33 @@ bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cann
 # Race servers on 127.0.0.1 for the live scenarios, serving the track of the fixtures' Zem folder.
 start_race_servers "$root/build/native/tools/raceserver" "$work/fixtures/zem" "$work/servers" ||
   { echo "run.sh: cannot start the race servers" >&2; exit 1; }
+
+# Server discovery: a demo race server and a demo list server naming it (and two servers that are
+# only listed), on free loopback ports; the ports go to the driver as fixtures/discovery/*.port.
+DISCOVERY_PIDS=()
+start_discovery_servers() {
+  local tools=$root/build/native/tools dir=$work/fixtures/discovery
+  if [[ ! -x $tools/raceserver || ! -x $tools/listserver ]]; then
+    (cd "$root" && cmake --build --preset native -j "${JOBS:-2}" --target raceserver listserver >/dev/null) || return 1
+  fi
+  mkdir -p "$dir"
+  "$tools/raceserver" --zem "$work/fixtures/zem" --track demo --name "Disco Race" --password disco \
+    --port 0 --port-file "$dir/raceserver.port" --duration 3600 >"$dir/raceserver.log" 2>&1 </dev/null &
+  DISCOVERY_PIDS+=($!)
+  poll_until "[[ -s $dir/raceserver.port ]]" 300 || return 1
+  "$tools/listserver" --server "beta,demo,127.0.0.1,1" --server "Alpha,gone,127.0.0.1,1" \
+    --server "Disco Race,demo,127.0.0.1,$(tr -dc 0-9 <"$dir/raceserver.port")" \
+    --port 0 --port-file "$dir/listserver.port" --duration 3600 >"$dir/listserver.log" 2>&1 </dev/null &
+  DISCOVERY_PIDS+=($!)
+  poll_until "[[ -s $dir/listserver.port ]]" 300
+}
+stop_discovery_servers() {
+  (( ${#DISCOVERY_PIDS[@]} )) || return 0
+  kill "${DISCOVERY_PIDS[@]}" 2>/dev/null
+  wait "${DISCOVERY_PIDS[@]}" 2>/dev/null
+  DISCOVERY_PIDS=()
+}
+start_discovery_servers || { echo "run.sh: cannot start the discovery servers" >&2; exit 1; }
 
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1

@@ -13,6 +13,7 @@
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/connect_dialog.h"
+#include "discovery/win32/list_server_dialogs.h"
 #include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
@@ -195,9 +196,11 @@ bool onCommand(HWND window, int id) {
       openChatWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(appState.chatWindow, true);
       return true;
-    // The server list arrives with its own subsystem.
     case cmd::Serverlist:
+      serverListCommand(window);
+      return true;
     case cmd::ListServer:
+      runListServerAddressDialog(window);
       return true;
   }
   if (id < cmd::HistoryFirst || id > cmd::HistoryLast) return false;

@@ -9,6 +9,7 @@
 #include "app/win32/main_window.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/history_menu.h"
+#include "discovery/win32/link_scheme.h"
 #include "live/win32/chat_window.h"
 #include "platform/host.h"
 #include "race/win32/standings_window.h"
@@ -40,7 +41,7 @@ int runMessageLoop() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int showMode) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMode) {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};  // toolbar, trackbar
   InitCommonControlsEx(&controls);
 
@@ -67,8 +68,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR /*commandLine*/, int sho
   }
 
   buildHistoryMenu(window);
-  // Next come the link scheme's registration and a link given on the command line; they arrive with
-  // server discovery. Until then the command line is unused.
+  // The command line has no other use than a link.
+  registerLinkScheme();
+  handleLinkArgument(window, commandLine);
 
   if (appState.alwaysOnTop) {
     checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
