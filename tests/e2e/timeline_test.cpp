@@ -240,23 +240,21 @@ TEST_F(Timeline, AJumpWithTheSliderShowsWhatPlayingShows) {
   EXPECT_TRUE(closeKervio(0));
 }
 
-// A real click on the slider, halfway along it: the thumb and the replay go there (not one page
-// step towards it), and the paused replay stays there.
+// A click on the slider, halfway along its channel: the thumb and the replay go there (not one
+// page step towards it), and the paused replay stays there. The button goes down and up on the
+// slider itself, as a mouse click delivers it there; a click through the real mouse depends on
+// which window the window system has in front, which a loaded machine does not settle in time.
 TEST_F(Timeline, AClickOnTheSliderMovesPlaybackThere) {
   ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
   ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
   key(mainWindow_, VK_HOME);
   ASSERT_TRUE(valueBecomes(0));
   const int top = sliderTop();
-  ASSERT_TRUE(bringToFront(mainWindow_, kShortWaitMs));
   RECT r{};
-  GetWindowRect(slider_, &r);
-  ASSERT_TRUE(SetCursorPos((r.left + r.right) / 2, r.top + (r.bottom - r.top) / 3));
-  INPUT click[2]{};
-  click[0].type = click[1].type = INPUT_MOUSE;
-  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(GetClientRect(slider_, &r));
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 3);
+  ASSERT_TRUE(PostMessageA(slider_, WM_LBUTTONDOWN, MK_LBUTTON, at));
+  ASSERT_TRUE(PostMessageA(slider_, WM_LBUTTONUP, 0, at));
   ASSERT_TRUE(waitFor([&] { return sliderValue() > top / 4; }, kShortWaitMs)) << sliderValue();
   const int value = sliderValue();
   EXPECT_NEAR(value, top / 2, top / 10);
