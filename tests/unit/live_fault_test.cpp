@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/posix/posix_net.h"
 #include "platform/recording.h"
+#include "support/forwarding_net.h"
 #include "support/live_server.h"
 #include "writers/live_frames.h"
 
@@ -251,14 +252,9 @@ TEST_F(LiveFault, AFullBacklogGivesConnectionFailedOnce) {
 
 // Real sockets, but the receives are scripted: a race setup naming a track that is not installed,
 // then, held back until the test lets it go, a Status frame that was still on its way.
-class LateStatusNet final : public Net {
+class LateStatusNet final : public ForwardingNet {
  public:
-  explicit LateStatusNet(Net& real) : real_(real) {}
-  bool start() override { return real_.start(); }
-  void stop() override { real_.stop(); }
-  NetSocket open() override { return real_.open(); }
-  bool connect(NetSocket s, uint32_t ip, uint16_t port, uint32_t t) override { return real_.connect(s, ip, port, t); }
-  int send(NetSocket s, const void* d, int n) override { return real_.send(s, d, n); }
+  explicit LateStatusNet(Net& real) : ForwardingNet(real) {}
   int receive(NetSocket, void* buffer, int size) override {
     Bytes next;
     if (step_ == 0) {
@@ -273,10 +269,6 @@ class LateStatusNet final : public Net {
     std::memcpy(buffer, next.data(), next.size());
     return static_cast<int>(next.size());
   }
-  int waitReadable(NetSocket s, uint32_t t) override { return real_.waitReadable(s, t); }
-  void shutdown(NetSocket s) override { real_.shutdown(s); }
-  void close(NetSocket s) override { real_.close(s); }
-  bool resolve(const char* h, uint32_t& ip) override { return real_.resolve(h, ip); }
   void release() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -286,7 +278,6 @@ class LateStatusNet final : public Net {
   }
 
  private:
-  Net& real_;
   int step_ = 0;  // receive thread only
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -15,6 +15,7 @@
 #include "platform/recording.h"
 #include "platform/null_net.h"
 #include "writers/live_frames.h"
+#include "support/forwarding_net.h"
 #include "support/live_server.h"
 
 namespace {
@@ -166,12 +167,9 @@ TEST_F(LiveSessionTest, TeardownWhileFramesArriveEndsTheThread) {
 }
 
 // Sockets that connect only when told to; a shutdown ends a pending connect, as the real ones do.
-class HangingConnectNet final : public Net {
+class HangingConnectNet final : public ForwardingNet {
  public:
-  explicit HangingConnectNet(Net& real) : real_(real) {}
-  bool start() override { return real_.start(); }
-  void stop() override { real_.stop(); }
-  NetSocket open() override { return real_.open(); }
+  explicit HangingConnectNet(Net& real) : ForwardingNet(real) {}
   // Waits for a shutdown far longer than the session's own wait (bounded all the same).
   bool connect(NetSocket, uint32_t, uint16_t, uint32_t) override {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -179,9 +177,6 @@ class HangingConnectNet final : public Net {
     ++connectsEnded;
     return false;
   }
-  int send(NetSocket s, const void* d, int n) override { return real_.send(s, d, n); }
-  int receive(NetSocket s, void* b, int n) override { return real_.receive(s, b, n); }
-  int waitReadable(NetSocket s, uint32_t t) override { return real_.waitReadable(s, t); }
   void shutdown(NetSocket s) override {
     real_.shutdown(s);
     {
@@ -195,11 +190,9 @@ class HangingConnectNet final : public Net {
     ++closes;
     real_.close(s);
   }
-  bool resolve(const char* h, uint32_t& ip) override { return real_.resolve(h, ip); }
   std::atomic<int> shutdowns{0}, closes{0}, connectsEnded{0};
 
  private:
-  Net& real_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool shutDown_ = false;
@@ -219,14 +212,9 @@ TEST_F(LiveSessionTest, AConnectThatHangsIsEndedAfterTheWaitAsConnectionFailed) 
 }
 
 // Receives that ignore a shutdown until the test lets them go: the receive thread outlives teardown.
-class StuckReceiveNet final : public Net {
+class StuckReceiveNet final : public ForwardingNet {
  public:
-  explicit StuckReceiveNet(Net& real) : real_(real) {}
-  bool start() override { return real_.start(); }
-  void stop() override { real_.stop(); }
-  NetSocket open() override { return real_.open(); }
-  bool connect(NetSocket s, uint32_t ip, uint16_t port, uint32_t t) override { return real_.connect(s, ip, port, t); }
-  int send(NetSocket s, const void* d, int n) override { return real_.send(s, d, n); }
+  explicit StuckReceiveNet(Net& real) : ForwardingNet(real) {}
   int receive(NetSocket, void* buffer, int size) override {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
@@ -237,13 +225,10 @@ class StuckReceiveNet final : public Net {
     std::memcpy(buffer, late.data(), late.size());
     return static_cast<int>(late.size());
   }
-  int waitReadable(NetSocket s, uint32_t t) override { return real_.waitReadable(s, t); }
-  void shutdown(NetSocket s) override { real_.shutdown(s); }
   void close(NetSocket s) override {
     real_.close(s);
     closes.fetch_add(1);
   }
-  bool resolve(const char* h, uint32_t& ip) override { return real_.resolve(h, ip); }
   void release() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -254,7 +239,6 @@ class StuckReceiveNet final : public Net {
   std::atomic<int> closes{0};
 
  private:
-  Net& real_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool released_ = false, delivered_ = false;
