@@ -15,12 +15,17 @@ class Event {
     }
     changed_.notify_all();
   }
-  // True when the event is set within `timeoutMs` (0: only looks).
+  // True when the event is set within `timeoutMs`.
   bool wait(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; });
   }
-  bool isSet() { return wait(0); }
+  // Only looks: the live tick asks this every 10 ms, and a zero-length timed wait would still
+  // sleep for a scheduler slice (a millisecond and three server calls under Wine).
+  bool isSet() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return signalled_;
+  }
 
  private:
   std::mutex mutex_;

@@ -76,21 +76,43 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 }
 
 // Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
-// invalid part is drawn and copied: the rest of the screen already shows the same picture. The
-// track outline comes from the track layer; only the cars and the text line are drawn anew.
+// part in `view->updateRegion` (map-area coordinates) is drawn and copied when `clipped`: the rest
+// of the screen already shows the same picture. The track outline comes from the track layer; only
+// the cars and the text line are drawn anew. `dc` is clipped to that part by its caller.
+void drawMap(HWND window, HDC dc, MapView& view, bool clipped) {
+  SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
+  const RECT area = mapAreaRect(window);
+  HDC trackLayer = view.trackLayer(dc, area.right, area.bottom, drawRaceSourceTrack);
+  drawBuffered(dc, view.bitmap, area.right, area.bottom, clipped ? view.updateRegion : nullptr, trackLayer,
+               trackLayer ? drawRaceSourceOverTrack : drawRaceSource);
+  // The window keeps its own device from paint to paint: leave it as BeginPaint and GetDC expect.
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   if (MapView* view = appState.mapView.get()) {
     view->followTrack(currentTrack(appState));
-    const bool clipped = mapUpdateRegion(dc, view->updateRegion);
-    SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
-    const RECT area = mapAreaRect(window);
-    HDC trackLayer = view->trackLayer(dc, area.right, area.bottom, drawRaceSourceTrack);
-    drawBuffered(dc, view->bitmap, area.right, area.bottom, clipped ? view->updateRegion : nullptr, trackLayer,
-                 trackLayer ? drawRaceSourceOverTrack : drawRaceSource);
+    drawMap(window, dc, *view, mapUpdateRegion(dc, view->updateRegion));
   }
   EndPaint(window, &ps);
+}
+
+// Draws the boxes a step changed (`region`, client coordinates) at once, as the paint would draw
+// them. Under Wine an invalidation and the paint it brings cost seven round trips to the window
+// system; at 36 frames a second that is most of the program's time. False: nothing was drawn (the
+// caller invalidates instead).
+bool paintMapNow(HWND window, MapView& view, HRGN region) {
+  if (!view.updateRegion || CombineRgn(view.updateRegion, region, nullptr, RGN_COPY) == ERROR) return false;
+  OffsetRgn(view.updateRegion, 0, -toolbarHeight());
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  SelectClipRgn(dc, region);
+  drawMap(window, dc, view, true);
+  SelectClipRgn(dc, nullptr);
+  ReleaseDC(window, dc);
+  return true;
 }
 
 // The paint covers the whole map area, so the window's own background is never erased. The toolbar
@@ -109,10 +131,19 @@ void onTimer(HWND window) {
   // The outline stays while the fit and the track stay (a refit or another track forgets the last
   // step): only what is drawn over it can change from step to step. A live tick always asks for a
   // repaint; an overlay that did not change invalidates nothing.
-  if (MapView* view = appState.mapView.get()) {
-    view->followTrack(currentTrack(appState));
-    invalidateMapChanges(window, view->changes, drawRaceSourceOverTrack);
-  } else invalidateMapArea(window, mapAreaRect(window), false);
+  MapView* view = appState.mapView.get();
+  if (!view) return invalidateMapArea(window, mapAreaRect(window), false);
+  view->followTrack(currentTrack(appState));
+  switch (findMapChanges(window, view->changes, drawRaceSourceOverTrack)) {
+    case MapChange::None:
+      break;
+    case MapChange::Boxes:
+      if (!paintMapNow(window, *view, view->changes.region)) InvalidateRgn(window, view->changes.region, FALSE);
+      break;
+    case MapChange::All:
+      invalidateMapArea(window, mapAreaRect(window), false);
+      break;
+  }
 }
 
 // ---- commands ----

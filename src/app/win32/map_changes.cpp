@@ -32,22 +32,21 @@ MapChanges::~MapChanges() {
   if (box) DeleteObject(box);
 }
 
-void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
+MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   const RECT area = mapAreaRect(window);
   if (!readFontMetrics(window, changes) || (!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
       (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {
-    invalidateMapArea(window, area, false);
-    return;
+    return MapChange::All;
   }
   const int next = 1 - changes.latest;
   FrameLog& log = changes.logs[next];
   log.clear();
   draw(log);
-  if (!changes.haveLatest) {
-    invalidateMapArea(window, area, false);
-  } else {
+  MapChange found = MapChange::All;
+  if (changes.haveLatest) {
     changedBoxes(changes.logs[changes.latest].items(), log.items(), changes.changed);
-    if (!changes.changed.empty()) {
+    found = changes.changed.empty() ? MapChange::None : MapChange::Boxes;
+    if (found == MapChange::Boxes) {
       SetRectRgn(changes.region, 0, 0, 0, 0);
       for (const PixelBox& b : changes.changed) {
         SetRectRgn(changes.box, b.left, b.top, b.right, b.bottom);
@@ -57,11 +56,24 @@ void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) 
       CombineRgn(changes.region, changes.region, changes.box, RGN_AND);
       // Map-area coordinates to client coordinates: the map area starts below the toolbar.
       OffsetRgn(changes.region, 0, appState.toolbar ? appState.toolbar->height : 0);
-      InvalidateRgn(window, changes.region, FALSE);
     }
   }
   changes.latest = next;
   changes.haveLatest = true;
+  return found;
+}
+
+void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
+  switch (findMapChanges(window, changes, draw)) {
+    case MapChange::None:
+      break;
+    case MapChange::Boxes:
+      InvalidateRgn(window, changes.region, FALSE);
+      break;
+    case MapChange::All:
+      invalidateMapArea(window, mapAreaRect(window), false);
+      break;
+  }
 }
 
 void forgetMapChanges(MapChanges& changes) { changes.haveLatest = false; }

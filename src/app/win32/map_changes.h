@@ -5,6 +5,7 @@
 // the whole overlay clipped to that region, so the picture is the same as a full repaint.
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "app/win32/win_util.h"
@@ -25,8 +26,16 @@ struct MapChanges {
   HRGN region = nullptr, box = nullptr;
 };
 
-// Invalidates, without erasing, the parts of the map area where the picture `draw` makes differs
-// from what the last call saw; the whole map area when there is nothing to compare with.
+enum class MapChange : uint8_t {
+  None,   // the picture is the same as at the last call
+  Boxes,  // it differs inside `changes.region` (client coordinates, within the map area)
+  All,    // nothing to compare with: all of the map area
+};
+
+// Where the picture `draw` makes differs from what the last call saw. The next call compares
+// with this one's picture, so the caller must bring the screen up to date (paint or invalidate).
+MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
+// Invalidates, without erasing, the parts of the map area that findMapChanges finds.
 void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
 // The picture on the screen no longer follows the last log (a new source, a refit): the next step
 // invalidates the whole map area.

@@ -28,6 +28,7 @@ struct TimelineBar {
   WNDPROC toolbarProc = nullptr, sliderProc = nullptr;
   uint32_t shownPosition = UINT32_MAX;  // the position the text shows
   int32_t shownValue = -1;              // the slider value last set (-1: set it again)
+  RECT shownThumb{};                    // where the thumb was drawn for shownValue
   bool dragging = false;                // the thumb is held: it follows the mouse, not playback
   char text[32] = {};
 };
@@ -44,7 +45,16 @@ void showPosition() {
   if (position == bar.shownPosition && (bar.dragging || bar.shownValue >= 0)) return;
   const int32_t value = sliderFromPosition(position, replay->timelineLength());
   if (!bar.dragging && value != bar.shownValue) {
-    SendMessageA(bar.slider, TBM_SETPOS, TRUE, LPARAM(value));
+    // A long replay moves the value at every frame but the thumb only every few seconds: the
+    // slider repaints only where its thumb was and now is, and not at all while it stays put.
+    SendMessageA(bar.slider, TBM_SETPOS, FALSE, LPARAM(value));
+    RECT thumb{};
+    SendMessageA(bar.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    if (bar.shownValue < 0 || !EqualRect(&thumb, &bar.shownThumb)) {
+      InvalidateRect(bar.slider, &bar.shownThumb, TRUE);
+      InvalidateRect(bar.slider, &thumb, TRUE);
+      bar.shownThumb = thumb;
+    }
     bar.shownValue = value;
   }
   if (position == bar.shownPosition) return;
