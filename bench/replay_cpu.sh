@@ -3,11 +3,12 @@
 # program's Wine process (from /proc/<pid>/stat) over a stretch of time, as a share of one core.
 # The display server and the wineserver are shown beside it for context. Prints figures; asserts
 # nothing.
-#   replay (default): while it plays the demo replay in real time.
-#   --live: first the empty window (no race source), then while it watches a live race of the
-#           project's race server on 127.0.0.1 (16 cars, a race from a standing start), joined
-#           through the connect dialog, in the same run.
+# First the empty window (no race source), for scale, then in the same run:
+#   replay (default): while it plays the demo replay in real time;
+#   --live: while it watches a live race of the project's race server on 127.0.0.1 (16 cars, a
+#           race from a standing start), joined through the connect dialog.
 # Usage: bench/replay_cpu.sh [--live] [SECONDS]   (default 20; builds what it needs first)
+#   PERF_DATA=FILE: also profiles the program's process with perf into FILE while measuring.
 set -eu -o pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -94,7 +95,12 @@ measure() {
   k0=$(cpu_ticks "$kervio_pid"); x0=$(cpu_ticks "$XVFB_PID")
   s0=0; [[ -n $server ]] && s0=$(cpu_ticks "$server")
   t0=$(date +%s.%N)
-  sleep "$seconds"
+  if [[ -n ${PERF_DATA:-} ]]; then
+    # Profile the program's process over the same stretch (the figures then include perf's cost).
+    perf record -q -F 499 -g -p "$kervio_pid" -o "$PERF_DATA" -- sleep "$seconds" >/dev/null 2>&1
+  else
+    sleep "$seconds"
+  fi
   k1=$(cpu_ticks "$kervio_pid"); x1=$(cpu_ticks "$XVFB_PID")
   s1=0; [[ -n $server ]] && s1=$(cpu_ticks "$server")
   t1=$(date +%s.%N)
@@ -109,9 +115,10 @@ measure() {
   launcher_pid=
 }
 
+# The empty window first, in the same run, for scale.
+measure "the empty window (no race source)" 0
 if [[ $mode == replay ]]; then
   measure "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
 else
-  measure "the empty window (no race source)" 0
   measure "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
 fi

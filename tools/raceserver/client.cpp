@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "connection.h"
@@ -148,12 +149,25 @@ class RaceStream {
     for (const wire::Bytes& f : wire::timingFrames(due))
       if (!conn_.send(f)) return false;
     // Each second's four samples go out once that second has passed.
-    while ((nextSecond_ + 1) * 1000 <= elapsed && nextSecond_ * 4 < s.samples.size())
-      if (!conn_.send(motionFrame(nextSecond_++))) return false;
+    while ((nextSecond_ + 1) * 1000 <= elapsed && nextSecond_ * 4 < s.samples.size()) {
+      if (!conn_.send(motionFrame(nextSecond_))) return false;
+      logMotionSent(serverMs(sessionStart_) + nextSecond_ * 1000);
+      ++nextSecond_;
+    }
     if (elapsed < s.lengthMs) return true;
     if (++sessionIndex_ < plan_.sessions.size()) return startSession();
     if (!conn_.send(wire::chatFrame("meeting over, the next one starts now"))) return false;
     return startMeeting();
+  }
+
+  void logMotionSent(uint32_t serverTime) {
+    if (config_.motionLog.empty()) return;
+    const auto wallUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    if (FILE* f = std::fopen(config_.motionLog.c_str(), "a")) {
+      std::fprintf(f, "%lld %u\n", static_cast<long long>(wallUs.count()), serverTime);
+      std::fclose(f);
+    }
   }
 
   wire::Bytes motionFrame(uint32_t second) {

@@ -17,6 +17,9 @@ struct ServerConfig {
   int maxClients = 8;
   double durationSeconds = 0;  // 0: until stopped
   MeetingOptions meeting;      // cars, session lengths, lap time, seed
+  // Appends a line "<wall clock in microseconds> <server time in ms>" for every motion message
+  // once it is written (the latency benchmark reads it); empty: no log.
+  std::string motionLog;
 
   // Faults.
   int status = -1;  // 0..255: answer every login with this Status and close

@@ -21,7 +21,7 @@ int usage() {
                "usage: raceserver --zem <dir> --track <name> [--port <n>] [--port-file <file>] [--bind <address>]\n"
                "         [--password <text>] [--name <text>] [--cars <2..31>] [--car-set <name>]\n"
                "         [--training <seconds>] [--race <seconds>] [--lap <seconds>] [--seed <n>]\n"
-               "         [--max-clients <n>] [--duration <seconds>]\n"
+               "         [--max-clients <n>] [--duration <seconds>] [--motion-log <file>]\n"
                "       faults: [--status <0..255>] [--missing-track] [--change-track-after <seconds>]\n"
                "         [--second-track <name>] [--chunk <bytes>] [--garbage] [--silent]\n"
                "         [--close-after <seconds>]\n");
@@ -40,7 +40,8 @@ bool parseOptions(int argc, char** argv, ServerConfig& c) {
     if ((arg == "--zem" && text(c.zem)) || (arg == "--track" && text(c.track)) ||
         (arg == "--second-track" && text(c.secondTrack)) || (arg == "--bind" && text(c.bind)) ||
         (arg == "--port-file" && text(c.portFile)) || (arg == "--password" && text(c.password)) ||
-        (arg == "--name" && text(c.name)) || (arg == "--car-set" && text(c.carSet))) {
+        (arg == "--name" && text(c.name)) || (arg == "--car-set" && text(c.carSet)) ||
+        (arg == "--motion-log" && text(c.motionLog))) {
     } else if (arg == "--port" && number(0, 65535)) {
       c.port = static_cast<int>(n);
     } else if (arg == "--cars" && number(2, 31)) {

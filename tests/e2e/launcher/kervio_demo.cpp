@@ -4,14 +4,19 @@
 //
 //   kervio_demo --kervio=Z:\...\kervio.exe [--replay=Z:\...\demo.rpy | --connect=ADDRESS:PORT]
 //               [--chat] [--size=WxH] [--seconds=N [--screenshot=Z:\...\shot.png]]
+//               [--watch=Z:\...\changes.txt]
 //
 // With neither it shows the empty window. Without --seconds it returns when the program is
 // closed. With it, the race runs for N seconds; then the launcher saves a picture of the main
 // window, and of the chat window beside it when open (with --screenshot), and closes the program. Used by scripts/demo.sh and
 // bench/replay_cpu.sh (which reads the CPU time of the program's Wine process meanwhile:
-// GetProcessTimes of another process gives zeros under Wine).
+// GetProcessTimes of another process gives zeros under Wine). With --watch, the launcher copies the
+// map area from the screen over and over during those seconds and writes a line for every copy
+// that differs from the one before: when that copy started and ended, on the wall clock in
+// microseconds (bench/live_latency.sh compares them with the race server's send times).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +34,7 @@
 namespace {
 
 struct Options {
-  std::string kervio, replay, screenshot;
+  std::string kervio, replay, screenshot, watch;
   std::string address, port;  // --connect=ADDRESS:PORT
   bool chat = false;
   int width = 0, height = 0;
@@ -51,7 +56,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string value;
     if (takeValue(argv[i], "--kervio=", options.kervio) || takeValue(argv[i], "--replay=", options.replay) ||
-        takeValue(argv[i], "--screenshot=", options.screenshot))
+        takeValue(argv[i], "--screenshot=", options.screenshot) || takeValue(argv[i], "--watch=", options.watch))
       continue;
     if (takeValue(argv[i], "--size=", value) &&
         std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) == 2 && options.width > 0 &&
@@ -118,6 +123,79 @@ HWND openChat(const KervioProcess& kervio, HWND window) {
   return chat;
 }
 
+// The wall clock in microseconds since 1970, as the race server's log has it.
+long long wallMicroseconds() {
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  const ULONGLONG ticks = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<long long>((ticks - 116444736000000000ULL) / 10);
+}
+
+// The map area on the screen: the client area below the toolbar.
+RECT mapAreaOnScreen(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  OffsetRect(&client, origin.x, origin.y);
+  if (HWND toolbar = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr)) {
+    RECT bar{};
+    GetWindowRect(toolbar, &bar);
+    client.top = bar.bottom;
+  }
+  return client;
+}
+
+// Copies the map area from the screen for `ms` milliseconds, as fast as copies go, and writes a
+// line "<start> <end>" (wall clock, µs) for every copy that differs from the last. False when the
+// program ends meanwhile or nothing can be copied.
+bool watchMap(const KervioProcess& kervio, HWND window, unsigned ms, const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  const RECT area = mapAreaOnScreen(window);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = width > 0 && height > 0 ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  bool ok = memory && bitmap && bits;
+  HGDIOBJ previous = ok ? SelectObject(memory, bitmap) : nullptr;
+  uint64_t lastHash = 0;
+  long long copies = 0, changes = 0, copyTime = 0;
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (ok && GetTickCount64() < end) {
+    if (!kervio.running()) {
+      ok = false;
+      break;
+    }
+    const long long start = wallMicroseconds();
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const long long done = wallMicroseconds();
+    uint64_t hash = 1469598103934665603ULL;  // FNV-1a over the pixels
+    const auto* p = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0, n = size_t(width) * height * 4; i < n; ++i) hash = (hash ^ p[i]) * 1099511628211ULL;
+    if (copies > 0 && hash != lastHash) {
+      std::fprintf(out, "%lld %lld\n", start, done);
+      ++changes;
+    }
+    lastHash = hash;
+    ++copies;
+    copyTime += done - start;
+  }
+  if (previous) SelectObject(memory, previous);
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  std::fclose(out);
+  if (copies > 0)
+    std::printf("watch: %lld copies of %dx%d, %.2f ms each, %lld changes\n", copies, width, height,
+                copyTime / 1000.0 / copies, changes);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +203,7 @@ int main(int argc, char** argv) {
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: kervio_demo --kervio=PATH [--replay=PATH | --connect=ADDRESS:PORT] [--chat] "
-                 "[--size=WxH] [--seconds=N [--screenshot=PATH]]\n");
+                 "[--size=WxH] [--seconds=N [--screenshot=PATH] [--watch=PATH]]\n");
     return 2;
   }
   KervioProcess kervio;  // ends the program on every early return
@@ -158,8 +236,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Waits the whole time unless the program ends early: holdsFor polls the condition.
-  if (!holdsFor([&] { return kervio.running(); }, unsigned(options.seconds) * 1000, 200)) {
+  // Waits the whole time unless the program ends early (holdsFor polls the condition).
+  if (!options.watch.empty()) {
+    if (!watchMap(kervio, window, unsigned(options.seconds) * 1000, options.watch)) {
+      std::fprintf(stderr, "kervio_demo: cannot watch the map area\n");
+      return 1;
+    }
+  } else if (!holdsFor([&] { return kervio.running(); }, unsigned(options.seconds) * 1000, 200)) {
     std::fprintf(stderr, "kervio_demo: the program ended during playback\n");
     return 1;
   }
