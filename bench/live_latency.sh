@@ -10,7 +10,11 @@
 # what the program adds: the 10 ms timer, the paint, the window system. The figures are
 #   send -> move - delay: the first screen change after a message's due time, minus its send time
 #                         and the online delay (the budget is 20 ms);
-#   behind due:           the same change minus the moment its first sample fell due.
+#   after nominal due:    the same change minus (send time - 25 ms + delay), the due time the
+#                         first sample would have if the server sent exactly on the second and
+#                         the receive thread decoded at once; the server's 20 ms loop and the
+#                         receive thread's 10 ms sleeps between frames move the real one by
+#                         up to 20 ms, and the program averages its clock offset over them.
 # Each copy of the screen takes a few milliseconds; a change is timed at the end of the copy that
 # first shows it, so every figure is late by at most one copy (printed). Prints figures; asserts
 # nothing.
@@ -95,5 +99,5 @@ awk -v delay="$delay_ms" -v settle="$settle" '
     p95 = int(0.95 * n + 0.5); if (p95 < 1) p95 = 1
     printf "live_latency: %d motion messages, online delay %d ms\n", n, delay
     printf "  send -> move - delay  min %6.1f  median %6.1f  p95 %6.1f  max %6.1f ms\n", a[1], a[int((n + 1) / 2)], a[p95], a[n]
-    printf "  behind due            min %6.1f  median %6.1f  p95 %6.1f  max %6.1f ms\n", b[1], b[int((n + 1) / 2)], b[p95], b[n]
+    printf "  after nominal due     min %6.1f  median %6.1f  p95 %6.1f  max %6.1f ms\n", b[1], b[int((n + 1) / 2)], b[p95], b[n]
   }' "$work/changes.txt" "$work/sent.txt"
