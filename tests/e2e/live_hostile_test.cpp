@@ -15,6 +15,7 @@
 #include "driver/image.h"
 #include "driver/live_test.h"
 #include "driver/poll.h"
+#include "driver/threads.h"
 #include "driver/windows.h"
 
 namespace {
@@ -157,6 +158,41 @@ TEST_F(LiveHostile, AFloodKeepsTheTimerTickingAndTheWindowAnswering) {
   EXPECT_TRUE(why.empty()) << why;
   EXPECT_GE(changes, 5) << "the chat window stopped changing during the flood";
   EXPECT_TRUE(endsWhenClosed(kEndBoundMs));
+}
+
+// Joining another server in the middle of a flood ends the flooded session: its receive thread is
+// gone afterwards (not let go to run on), as is the thread of the refused join that follows.
+TEST_F(LiveHostile, JoiningAnotherServerDuringAFloodEndsItsReceiveThread) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_TRUE(answers());
+  const DWORD pid = kervio_.processId();
+  const int before = threadCount(pid);
+  ASSERT_GT(before, 0) << "no thread list of the program";
+  ASSERT_NO_FATAL_FAILURE(connectTo("flood"));
+  ASSERT_TRUE(waitForTitle("Kervio - E2E Flood"));
+  int during = 0;
+  EXPECT_TRUE(waitFor([&] { return (during = threadCount(pid)) > before; }, kShortWaitMs))
+      << "no receive thread: " << during << " threads, " << before << " before joining";
+
+  ASSERT_NO_FATAL_FAILURE(connectTo("refused"));
+  EXPECT_TRUE(dismissOnlyMessage("connection failed"));
+  int after = 0;
+  EXPECT_TRUE(waitFor([&] { return (after = threadCount(pid)) == before; }, kShortWaitMs))
+      << after << " threads after the flooded session was replaced, " << before << " before joining";
+  EXPECT_TRUE(endsWhenClosed(kEndBoundMs));
+}
+
+// The main window is closed while the live tick's message box is still open: the box goes with its
+// owner, the session is deleted only after the tick that showed the box has returned, and the
+// program ends.
+TEST_F(LiveHostile, ClosedWhileTheConnectionsMessageShows) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(connectTo("reset"));
+  HWND box = waitForMessageBox(kervio_.processId(), kWindowWaitMs);
+  ASSERT_NE(box, nullptr) << "no message after the reset";
+  EXPECT_TRUE(waitFor([&] { return messageBoxText(box) == "connection closed"; }, kShortWaitMs))
+      << messageBoxText(box);
+  EXPECT_TRUE(endsWhenClosed(kEndBoundMs, 1));
 }
 
 struct EarlyCloseCase {
