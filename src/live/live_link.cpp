@@ -10,11 +10,14 @@ namespace {
 constexpr char kGreeting[] = "Zaeiyv alquftm:";
 
 // Dispatches each frame as it is cut, then pauses, so that at most about 100 frames a second are
-// handed over.
+// handed over. Once the connection is being ended the frames left in the buffer are dropped without
+// a pause: a buffer of 250 empty frames would otherwise hold teardown for 2.5 seconds.
 class DispatchingSink final : public FrameSink {
  public:
-  DispatchingSink(LiveInbox& inbox, Clock& clock, uint32_t pauseMs) : inbox_(inbox), clock_(clock), pauseMs_(pauseMs) {}
+  DispatchingSink(LiveInbox& inbox, Clock& clock, uint32_t pauseMs, const std::atomic<bool>& ending)
+      : inbox_(inbox), clock_(clock), pauseMs_(pauseMs), ending_(ending) {}
   void frame(const uint8_t* frame, uint16_t length) override {
+    if (ending_.load(std::memory_order_acquire)) return;
     dispatchFrame(inbox_, frame, length, clock_.tickMs());
     clock_.sleepMs(pauseMs_);
   }
@@ -23,6 +26,7 @@ class DispatchingSink final : public FrameSink {
   LiveInbox& inbox_;
   Clock& clock_;
   uint32_t pauseMs_;
+  const std::atomic<bool>& ending_;
 };
 
 }  // namespace
@@ -48,6 +52,7 @@ bool LiveLink::adopt(NetSocket s) {
 void LiveLink::endConnection() {
   std::lock_guard<std::mutex> hold(socketLock_);
   stopRequested_ = true;
+  ending_.store(true, std::memory_order_release);
   if (socket_ != kNoSocket && !shutDown_) {
     net_.shutdown(socket_);
     shutDown_ = true;
@@ -100,7 +105,7 @@ void LiveLink::connectAndReceive() {
   clock_.sleepMs(kPauseMs);
 
   FrameCutter cutter;
-  DispatchingSink sink(inbox, clock_, kPauseMs);
+  DispatchingSink sink(inbox, clock_, kPauseMs, ending_);
   for (;;) {
     const int n = net_.receive(s, cutter.space(), cutter.room());
     if (n <= 0) break;

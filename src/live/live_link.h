@@ -2,6 +2,7 @@
 // The receive side of a live session: the connection, the receive thread's loop and everything
 // that thread touches. The session and its receive thread share ownership of it, so nothing the
 // thread can still reach is freed before the thread has ended, even when teardown stops waiting.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,7 @@ class LiveLink {
   const uint16_t port_;
   char password_[kPasswordSize] = {};
 
+  std::atomic<bool> ending_{false};  // endConnection was called: frames still buffered are dropped
   std::mutex socketLock_;  // guards the three fields below; never held across a blocking call
   NetSocket socket_ = kNoSocket;
   bool shutDown_ = false;

@@ -79,12 +79,19 @@ class IniLineReader {
   int pending_ = -1;
 };
 
+// A track folder name comes from a replay file, a live server or a list server: one that could
+// lead out of the tracks folder ("..", a separator, a drive) names no track there.
+bool isFolderName(const char* name) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return std::strpbrk(name, "\\/:") == nullptr;
+}
+
 }  // namespace
 
 bool buildTrackPath(char (&out)[kTrackPathSize], const char* zemFolder, const char* name, TrackPath which) {
   size_t len = 0;
   out[0] = 0;
-  bool ok = zemFolder && name && append(out, len, zemFolder) && appendSeparator(out, len) &&
+  bool ok = zemFolder && name && isFolderName(name) && append(out, len, zemFolder) && appendSeparator(out, len) &&
             append(out, len, "tracks") && appendSeparator(out, len) && append(out, len, name) &&
             appendSeparator(out, len);
   if (ok) {

@@ -29,6 +29,22 @@ stop_race_servers() {
   RACE_SERVER_PIDS=()
 }
 
+# The hostile kinds (tests/e2e/live_hostile_test.cpp): one byte a second, 10 MB of junk, a Status
+# code without a message, a frame that claims more than is sent (then quiet, or then closed), a
+# reset inside a frame, a flood of 10,000 chat frames, and a listener that never answers a connect.
+start_hostile_servers() {
+  local server=$1 zem=$2 dir=$3
+  local race=(--training 0 --race 900 --lap 20 --cars 12)
+  start_race_server "$server" "$zem" "$dir" slow --name "E2E Slow" --chunk 1 --pause 1000 &&
+    start_race_server "$server" "$zem" "$dir" junk --name "E2E Junk" --junk-bytes 10000000 &&
+    start_race_server "$server" "$zem" "$dir" status4 --status 4 &&
+    start_race_server "$server" "$zem" "$dir" overlong --name "E2E Overlong" --overlong &&
+    start_race_server "$server" "$zem" "$dir" overlongclose --name "E2E Overlong" --overlong --close-after 4 &&
+    start_race_server "$server" "$zem" "$dir" reset --name "E2E Reset" --reset-mid-frame 3 "${race[@]}" &&
+    start_race_server "$server" "$zem" "$dir" flood --name "E2E Flood" --flood 10000 "${race[@]}" &&
+    start_race_server "$server" "$zem" "$dir" stalled --stalled
+}
+
 # start_race_servers RACESERVER ZEM LOG_DIR: every kind the live scenarios use.
 start_race_servers() {
   local server=$1 zem=$2 dir=$3 last
@@ -41,6 +57,7 @@ start_race_servers() {
     start_race_server "$server" "$zem" "$dir" notrack --name "E2E No Track" --missing-track &&
     start_race_server "$server" "$zem" "$dir" silent --silent &&
     start_race_server "$server" "$zem" "$dir" closing --name "E2E Closing" --close-after 6 "${race[@]}" &&
+    start_hostile_servers "$server" "$zem" "$dir" &&
     start_race_server "$server" "$zem" "$dir" refused || return 1
   # "refused": a port that a server held a moment ago and that nothing listens on now.
   last=$(( ${#RACE_SERVER_PIDS[@]} - 1 ))

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -114,6 +115,7 @@ bool StreamClient::fill(int timeoutMs) {
   const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
   if (n <= 0) {
     closed = true;
+    reset = n < 0 && errno == ECONNRESET;
     return false;
   }
   received += static_cast<size_t>(n);

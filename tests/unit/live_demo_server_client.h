@@ -48,7 +48,11 @@ class StreamClient {
   // Reads until the server closes, at most `timeoutMs`; true when it closed.
   bool readToEnd(int timeoutMs);
 
+  // Bytes received and not yet taken as a frame or skipped (the start of an incomplete frame).
+  const std::vector<uint8_t>& pending() const { return buffer_; }
+
   bool closed = false;
+  bool reset = false;  // the server aborted the connection (a TCP reset)
   size_t skipped = 0;
   size_t received = 0;
 

@@ -126,4 +126,42 @@ TEST(LiveReceiveLoop, AConnectionEndedBeforeTheThreadStartsIsNeverMade) {
   EXPECT_EQ(link.inbox.currentStatus(), SessionStatus::ConnectFailed);
 }
 
+// A fake clock that ends the link's connection at its third pause, as teardown does from the
+// window thread while the receive thread works through a buffer of frames.
+class EndingClock final : public Clock {
+ public:
+  uint32_t tickMs() override { return clock.tickMs(); }
+  void sleepMs(uint32_t ms) override {
+    clock.sleepMs(ms);
+    if (++sleeps == 3 && link) link->endConnection();
+  }
+  FakeClock clock{1000};
+  LiveLink* link = nullptr;
+  int sleeps = 0;
+};
+
+TEST(LiveReceiveLoop, FramesLeftInTheBufferAreDroppedOnceTheConnectionIsEnding) {
+  EndingClock clock;
+  ScriptedNet net;
+  net.clock = &clock.clock;
+  Bytes full;  // 166 frames of 12 bytes: one receive of 1992 bytes
+  for (int i = 0; i < 166; ++i) full = full + live::frame(3, live::text("x"));
+  net.chunks = {full};
+  LiveLink link(net, clock, 0x0100007F, 4711, "");
+  clock.link = &link;
+  link.run();
+
+  // After connecting (1 pause) two frames were handed over (2 pauses), then the end came: the other
+  // 164 frames go without a pause, and the pass ends with its own two.
+  uint8_t text[255];
+  int texts = 0;
+  while (link.inbox.chat.take(text)) ++texts;
+  EXPECT_EQ(texts, 2);
+  EXPECT_EQ(clock.sleeps, 5);
+  EXPECT_EQ(clock.clock.tickMs(), 1050u);
+  EXPECT_EQ(net.shutdowns, 1);
+  EXPECT_EQ(net.closes, 1);
+  EXPECT_TRUE(link.ended.isSet());
+}
+
 }  // namespace

@@ -93,6 +93,27 @@ TEST(TrackLookup, MissingTrackAndOverlongPathsYieldNoSections) {
   EXPECT_FALSE(Track::load(nullptr, "oval")->available());
 }
 
+// A name from a replay or a server that would lead out of the tracks folder finds nothing, even
+// where a track file lies at the place it leads to.
+TEST(TrackLookup, NamesThatLeaveTheTracksFolderFindNothing) {
+  TempFolder zem;
+  mustInstall(zem, install("oval", "oval"));
+  const fs::path trk = trackDir(zem, "oval") / "oval.trk";
+  fs::create_directories(zem.path() / "outside");
+  fs::copy_file(trk, zem.path() / "outside.trk");  // where "../outside" leads
+  fs::copy_file(trk, zem.path() / "...trk");       // where ".." leads
+  fs::copy_file(trk, zem.path() / "tracks" / "..trk");  // where "." leads
+  for (const char* name : {"..", "../outside", "..\\outside", ".", "oval/../oval", "c:oval"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Track::load(zem.str().c_str(), name)->available());
+    char path[kTrackPathSize];
+    EXPECT_FALSE(buildTrackPath(path, zem.str().c_str(), name, TrackPath::Ini));
+    EXPECT_STREQ(path, "");
+  }
+  mustInstall(zem, install("oval.v2", "oval"));  // dots inside a name are fine
+  EXPECT_TRUE(Track::load(zem.str().c_str(), "oval.v2")->available());
+}
+
 TEST(TrackPathBuild, JoinsWithSeparatorAndRefusesWhatDoesNotFit) {
   char path[kTrackPathSize];
   const std::string sep(1, kPathSeparator);

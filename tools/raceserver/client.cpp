@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "connection.h"
@@ -37,6 +38,27 @@ constexpr int kTickMs = 20;
 constexpr uint32_t kChatEveryMs = 20000;
 constexpr uint32_t kAbsoluteEvery = 5;  // every fifth motion message starts with absolute codes
 constexpr char kMissingTrack[] = "nosuchtrack";
+constexpr size_t kJunkBlock = 64 * 1024;
+constexpr int kFloodBatch = 500;  // frames per write of a flood
+
+// Junk without a frame in it: pseudo-random bytes that never hold an 'o', so never the magic
+// "Kervio", with a near-magic "Kervi" now and then that a reader must step over byte by byte.
+void fillJunk(uint8_t* out, size_t size, uint32_t& state) {
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    const uint8_t b = static_cast<uint8_t>(state >> 16);
+    out[i] = b == 'o' ? 'O' : b;
+  }
+  for (size_t at = 100; at + 5 <= size; at += 997) std::memcpy(out + at, "Kervi", 5);
+}
+
+// The header of a driver frame that claims 255 words, and the first words of a driver item; the
+// rest of the 1020 bytes never comes.
+wire::Bytes overlongStart() {
+  const uint8_t start[] = {'K', 'e', 'r', 'v', 'i', 'o', wire::kDrivers, 255,  // 8 + 1020 bytes claimed
+                           'O', 'v', 'e', 'r', 0,   'l', 'o', 'n',  'g', 0, 1, 3, 0, 0, 0, 0};
+  return wire::Bytes(start, start + sizeof start);
+}
 
 enum class Login { Accepted, Refused, Gone };
 
@@ -81,15 +103,32 @@ class RaceStream {
       : conn_(conn), config_(config), tracks_(tracks), profile_(&tracks.first), track_(config.track) {}
 
   void run() {
+    if (config_.junkBytes > 0 && !sendJunk(config_.junkBytes)) return;
     const Clock::time_point joined = Clock::now();
     if (!conn_.send(wire::serverNameFrame(config_.name))) return;
     if (!conn_.send(wire::raceSetupFrame(config_.missingTrack ? kMissingTrack : track_, config_.carSet))) return;
     if (!startMeeting()) return;
     if (!conn_.send(wire::chatFrame("welcome to " + config_.name))) return;
+    if (config_.flood > 0 && !flood(config_.flood)) return;
+    if (config_.overlong) {
+      // The frame never completes: the stream stays quiet until the connection ends.
+      const wire::Bytes start = overlongStart();
+      if (!conn_.sendPatiently(start.data(), start.size())) return;
+      while (conn_.wait(kTickMs))
+        if (config_.closeAfter >= 0 && msSince(joined, Clock::now()) >= static_cast<uint32_t>(config_.closeAfter * 1000))
+          return;
+      return;
+    }
     nextChat_ = joined + std::chrono::milliseconds(kChatEveryMs);
     bool trackChanged = false;
     while (conn_.wait(kTickMs)) {
       const Clock::time_point now = Clock::now();
+      if (config_.resetMidFrame >= 0 && msSince(joined, now) >= static_cast<uint32_t>(config_.resetMidFrame * 1000)) {
+        const wire::Bytes cut = wire::chatFrame("this frame is cut short by a reset");
+        conn_.sendPatiently(cut.data(), cut.size() / 2);
+        conn_.reset();
+        return;
+      }
       // A server that ends a healthy connection: the socket closes when the stream returns.
       if (config_.closeAfter >= 0 && msSince(joined, now) >= static_cast<uint32_t>(config_.closeAfter * 1000)) return;
       if (config_.changeTrackAfter >= 0 && !trackChanged && tracks_.hasSecond &&
@@ -108,6 +147,31 @@ class RaceStream {
 
  private:
   const SessionPlan& session() const { return plan_.sessions[sessionIndex_]; }
+
+  bool sendJunk(uint64_t count) {
+    std::vector<uint8_t> block(kJunkBlock);
+    uint32_t state = 12345;
+    while (count > 0) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(count, block.size()));
+      fillJunk(block.data(), n, state);
+      if (!conn_.sendPatiently(block.data(), n)) return false;
+      count -= n;
+    }
+    return true;
+  }
+
+  // Numbered chat lines, as many frames at a time as the socket takes.
+  bool flood(int frames) {
+    wire::Bytes batch;
+    for (int i = 1; i <= frames; ++i) {
+      const wire::Bytes f = wire::chatFrame("flood line " + std::to_string(i) + " of " + std::to_string(frames));
+      batch.insert(batch.end(), f.begin(), f.end());
+      if (i % kFloodBatch != 0 && i != frames) continue;
+      if (!conn_.sendPatiently(batch.data(), batch.size())) return false;
+      batch.clear();
+    }
+    return true;
+  }
 
   bool startMeeting() {
     MeetingOptions options = config_.meeting;

@@ -26,9 +26,15 @@ struct ServerConfig {
   bool missingTrack = false;
   double changeTrackAfter = -1;  // seconds into a connection; below 0: never
   int chunk = 0;                 // above 0: write frames in pieces of this many bytes
+  int pauseMs = 1;               // between two pieces of a chunked frame
   bool garbage = false;
   bool silent = false;
   double closeAfter = -1;  // seconds into a logged-in connection; below 0: never
+  double resetMidFrame = -1;  // seconds into a logged-in connection: half a frame, then a reset
+  int flood = 0;              // frames written at once after the greeting
+  bool overlong = false;      // after the greeting, a frame that claims more than is sent; then quiet
+  uint64_t junkBytes = 0;     // bytes without a frame in them, right after the login
+  bool stalled = false;       // listens, never accepts, and keeps its accept queue full
 };
 
 // The tracks as the simulation drives them, loaded once at start-up and shared read-only.

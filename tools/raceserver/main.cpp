@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "client.h"
 #include "options.h"
@@ -48,7 +49,7 @@ bool loadProfile(const ServerConfig& c, const std::string& name, TrackProfile& o
   return true;
 }
 
-int listenOn(const ServerConfig& c, uint16_t& port) {
+int listenOn(const ServerConfig& c, uint16_t& port, int backlog) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(c.port));
@@ -61,7 +62,7 @@ int listenOn(const ServerConfig& c, uint16_t& port) {
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   socklen_t len = sizeof addr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     std::perror("raceserver: listen");
     close(fd);
@@ -79,6 +80,26 @@ bool writePortFile(const std::string& path, uint16_t port) {
   const bool ok = std::fprintf(f, "%u\n", port) > 0;
   if (std::fclose(f) != 0 || !ok) return false;
   return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// --stalled: the server's own connections fill its accept queue, which it never empties, so a
+// client's connect is not answered at all. Connects until one stays unanswered; the sockets stay
+// open for the server's lifetime.
+std::vector<int> fillAcceptQueue(uint16_t port) {
+  std::vector<int> fillers;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) break;
+    fillers.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) continue;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 300) == 0) break;
+  }
+  return fillers;
 }
 
 // Past the thread bound a client is refused at once, as one too many.
@@ -110,8 +131,10 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   uint16_t port = 0;
-  const int listener = listenOn(config, port);
+  const int listener = listenOn(config, port, config.stalled ? 0 : 16);
   if (listener < 0) return 1;
+  std::vector<int> fillers;
+  if (config.stalled) fillers = fillAcceptQueue(port);
   if (!config.portFile.empty() && !writePortFile(config.portFile, port)) {
     std::fprintf(stderr, "raceserver: cannot write %s\n", config.portFile.c_str());
     close(listener);
@@ -134,6 +157,10 @@ int main(int argc, char** argv) {
       w->thread.join();
       return true;
     });
+    if (config.stalled) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
     pollfd p{listener, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     const int fd = accept(listener, nullptr, nullptr);
@@ -151,6 +178,7 @@ int main(int argc, char** argv) {
     workers.push_back(std::move(worker));
   }
   gStop.store(true);
+  for (const int fd : fillers) close(fd);
   close(listener);
   for (auto& w : workers) w->thread.join();
   return 0;

@@ -24,7 +24,8 @@ int usage() {
                "         [--max-clients <n>] [--duration <seconds>] [--motion-log <file>]\n"
                "       faults: [--status <0..255>] [--missing-track] [--change-track-after <seconds>]\n"
                "         [--second-track <name>] [--chunk <bytes>] [--garbage] [--silent]\n"
-               "         [--close-after <seconds>]\n");
+               "         [--close-after <seconds>] [--pause <ms>] [--reset-mid-frame <seconds>]\n"
+               "         [--flood <frames>] [--overlong] [--junk-bytes <n>] [--stalled]\n");
   return 2;
 }
 
@@ -72,6 +73,18 @@ bool parseOptions(int argc, char** argv, ServerConfig& c) {
       c.silent = true;
     } else if (arg == "--close-after" && number(0, 1e7)) {
       c.closeAfter = n;
+    } else if (arg == "--pause" && number(0, 60000)) {
+      c.pauseMs = static_cast<int>(n);
+    } else if (arg == "--reset-mid-frame" && number(0, 1e7)) {
+      c.resetMidFrame = n;
+    } else if (arg == "--flood" && number(0, 1e7)) {
+      c.flood = static_cast<int>(n);
+    } else if (arg == "--overlong") {
+      c.overlong = true;
+    } else if (arg == "--junk-bytes" && number(0, 1e10)) {
+      c.junkBytes = static_cast<uint64_t>(n);
+    } else if (arg == "--stalled") {
+      c.stalled = true;
     } else {
       std::fprintf(stderr, "raceserver: bad argument %s\n", arg.c_str());
       return false;

@@ -23,7 +23,8 @@ class LiveTest : public ReplayTest {
   void SetUp() override;
 
   // The port of the race server of this kind ("race", "locked", "full", "notrack", "silent",
-  // "closing", "refused"); 0 with a failure when run.sh did not pass it.
+  // "closing", "refused", and the hostile kinds of race_servers.sh); 0 with a failure when run.sh
+  // did not pass it.
   static int serverPort(const std::string& kind);
   // Joins that server on 127.0.0.1 through the connect dialog opened with `commandId`; the dialog
   // is gone when it returns.
