@@ -121,8 +121,10 @@ bool computeReplayResults(RaceSources& sources) {
 }
 
 const Results* currentResults(const RaceSources& sources) {
-  const ReplayPlayer* replay = sources.currentReplay.get();
-  return replay && replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
+  if (const ReplayPlayer* replay = sources.currentReplay.get())
+    return replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
+  if (const LiveSession* live = sources.currentLive.get()) return live->results.get();
+  return nullptr;
 }
 
 const DriverSlots* currentDrivers(const RaceSources& sources) {

@@ -43,8 +43,8 @@ LiveSession* liveSession(const RaceSources& sources);
 // Computes the results of the current replay from its drivers' crossing tables (at load, never
 // in a paint); false when there is no replay or no memory for them.
 bool computeReplayResults(RaceSources& sources);
-// The current source's results and drivers; null with no source or no results yet. A live
-// session has none yet: its results need the timing records its tick applies.
+// The current source's results and drivers; null with no source or no results. A replay's are
+// computed at load; a live session's grow with the timing records its tick applies.
 const Results* currentResults(const RaceSources& sources);
 const DriverSlots* currentDrivers(const RaceSources& sources);
 // The track's name as the program shows it: the track's display name, else the replay's track

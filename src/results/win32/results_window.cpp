@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kResultsClass = "Kervio Results Window";
 constexpr DWORD kResultsStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // fixed size, like the standings
-// The window looks for a new source (or none) twice a second; results of a replay never change.
+// The window looks twice a second for a new source (or none) and for results that changed (a live
+// session's grow with its timing records): a repaint at most that often keeps the 10 ms timer free.
 constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT kFollowPeriodMs = 500;
 
@@ -22,6 +23,7 @@ struct ResultsWindowState {
   const Results* shownResults = nullptr;
   const DriverSlots* shownDrivers = nullptr;
   uint32_t shownGeneration = 0;
+  uint32_t shownChanges = 0;
   bool registered = false;
 };
 ResultsWindowState state;
@@ -30,7 +32,16 @@ void drawResults(Surface& surface) {
   state.shownResults = currentResults(appState);
   state.shownDrivers = currentDrivers(appState);
   state.shownGeneration = appState.resultsGeneration;
+  state.shownChanges = state.shownResults ? state.shownResults->changes() : 0;
   drawResultsView(state.shownResults, state.shownDrivers, state.session, surface);
+}
+
+// The source, its results or their contents are not what the last paint showed.
+bool pictureOutdated() {
+  const Results* results = currentResults(appState);
+  return state.shownResults != results || state.shownDrivers != currentDrivers(appState) ||
+         state.shownGeneration != appState.resultsGeneration ||
+         (results && state.shownChanges != results->changes());
 }
 
 // As the standings window: "results window" without a source, "results - <name>" with one.
@@ -66,9 +77,7 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_ERASEBKGND:
       return 1;  // the paint covers the whole client area
     case WM_TIMER:
-      if (wParam == kFollowTimer &&
-          (state.shownResults != currentResults(appState) || state.shownDrivers != currentDrivers(appState) ||
-           state.shownGeneration != appState.resultsGeneration)) {
+      if (wParam == kFollowTimer && pictureOutdated()) {
         setTitle(window);
         InvalidateRect(window, nullptr, FALSE);
       }
