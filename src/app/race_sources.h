@@ -35,6 +35,11 @@ struct RaceSources {
   // Counts the results made and dropped, so that a window sees a change even when new results
   // land where the old ones were.
   uint32_t resultsGeneration = 0;
+  // The driver the user follows (app/followed_driver.h): a slot of the source `followedOf`, or
+  // kNoSlot; followGeneration counts every change, so that a window sees it.
+  int followed = kNoSlot;
+  const void* followedOf = nullptr;
+  uint32_t followGeneration = 0;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.

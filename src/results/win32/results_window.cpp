@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/followed_driver.h"
 #include "app/win32/app_state.h"
+#include "app/win32/follow_input.h"
 #include "app/win32/win_util.h"
 #include "results/results_view.h"
 
@@ -24,6 +26,7 @@ struct ResultsWindowState {
   const DriverSlots* shownDrivers = nullptr;
   uint32_t shownGeneration = 0;
   uint32_t shownChanges = 0;
+  int shownFollowed = kNoSlot;
   bool registered = false;
 };
 ResultsWindowState state;
@@ -33,7 +36,8 @@ void drawResults(Surface& surface) {
   state.shownDrivers = currentDrivers(appState);
   state.shownGeneration = appState.resultsGeneration;
   state.shownChanges = state.shownResults ? state.shownResults->changes() : 0;
-  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface);
+  state.shownFollowed = followedSlot(appState);
+  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface, state.shownFollowed);
 }
 
 // The source, its results or their contents are not what the last paint showed.
@@ -41,7 +45,7 @@ bool pictureOutdated() {
   const Results* results = currentResults(appState);
   return state.shownResults != results || state.shownDrivers != currentDrivers(appState) ||
          state.shownGeneration != appState.resultsGeneration ||
-         (results && state.shownChanges != results->changes());
+         (results && state.shownChanges != results->changes()) || state.shownFollowed != followedSlot(appState);
 }
 
 // As the standings window: "results window" without a source, "results - <name>" with one.
@@ -87,17 +91,22 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         switchSession(window);
         return 0;
       }
+      // Up and Down move the followed driver through the table's rows.
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        if (moveFollowedRow(appState, state.session, wParam == VK_UP ? -1 : 1)) followedDriverChanged();
+        return 0;
+      }
+      if (followEscapeKey(wParam)) return 0;
       break;
     case WM_LBUTTONDOWN: {
-      // The session line is the first line of text, below the 2-pixel margin.
-      HDC dc = GetDC(window);
-      TEXTMETRICA metrics{};
-      HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-      GetTextMetricsA(dc, &metrics);
-      SelectObject(dc, old);
-      ReleaseDC(window, dc);
+      // The session line is the first line of text, below the 2-pixel margin; a click on a table
+      // row follows that row's driver.
+      const int lineHeight = fixedFontLineHeight(window);
       const int y = short(HIWORD(lParam));
-      if (y < 2 + metrics.tmHeight) switchSession(window);
+      if (y < 2 + lineHeight)
+        switchSession(window);
+      else if (chooseFollowed(appState, resultsSlotAt(appState, state.session, y, lineHeight)))
+        followedDriverChanged();
       return 0;
     }
   }
