@@ -110,7 +110,8 @@ class Follow : public ReplayTest {
     const LONG width = d.box.right - d.box.left, height = d.box.bottom - d.box.top;
     if (width > 26 || height > 26)
       return ::testing::AssertionFailure() << "the map changed in a box of " << width << " x " << height;
-    if (d.ringPixels < 40) return ::testing::AssertionFailure() << "only " << d.ringPixels << " pixels of the ring colour";
+    if (d.ringPixels < 40)
+      return ::testing::AssertionFailure() << "only " << d.ringPixels << " pixels of the ring colour";
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult mapIsPlainAgain() {

@@ -64,7 +64,8 @@ class FollowedDriver : public ::testing::Test {
     bytes.lapBlock().crossings(3, {1000, 40000}).crossings(7, {2000, 50000});
     bytes.frameStream();
     for (uint32_t f = 0; f < 200; ++f)
-      bytes.frame({fixture::sessionClock(1, f * 100 / 36), fixture::positionList({{3, 100 + 40 * f, 0}, {7, 60 * f, 5}})});
+      bytes.frame(
+          {fixture::sessionClock(1, f * 100 / 36), fixture::positionList({{3, 100 + 40 * f, 0}, {7, 60 * f, 5}})});
     path = folder.file("race.rpy");
     ASSERT_TRUE(fixture::writeFile(path, bytes.bytes));
     openReplay();

@@ -244,8 +244,8 @@ bool draws(const SurfaceCall& call) {
 std::vector<std::vector<SurfaceCall>> runsByPen(const std::vector<SurfaceCall>& calls) {
   std::vector<std::vector<SurfaceCall>> runs(1);
   for (const SurfaceCall& call : calls) {
-    if (call.kind == SurfaceCall::Pen || (call.kind == SurfaceCall::Brush && !runs.back().empty() && draws(runs.back().back())))
-      runs.emplace_back();
+    const bool afterDrawing = !runs.back().empty() && draws(runs.back().back());
+    if (call.kind == SurfaceCall::Pen || (call.kind == SurfaceCall::Brush && afterDrawing)) runs.emplace_back();
     runs.back().push_back(call);
   }
   return runs;
@@ -286,12 +286,13 @@ TEST(ResultsView, TheFollowedCarsChartLinesComeLastAndThicker) {
 
         std::vector<std::vector<SurfaceCall>> runs = runsByPen(plain.calls);
         const Rgb colour = colourOf(m.drivers[followed]->entry.carType);
-        auto mine = std::find_if(runs.begin(), runs.end(), [&](const auto& run) { return !run.empty() && run[0].kind == SurfaceCall::Pen && run[0].colour == colour; });
+        auto mine = std::find_if(runs.begin(), runs.end(), [&](const auto& run) {
+          return !run.empty() && run[0].kind == SurfaceCall::Pen && run[0].colour == colour;
+        });
         ASSERT_NE(mine, runs.end());
         std::vector<SurfaceCall> thick;
         size_t head = 0;  // its pen and brush
-        while (head < mine->size() && ((*mine)[head].kind == SurfaceCall::Pen || (*mine)[head].kind == SurfaceCall::Brush))
-          thick.push_back((*mine)[head++]);
+        while (head < mine->size() && !draws((*mine)[head])) thick.push_back((*mine)[head++]);
         for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}})
           for (size_t i = head; i < mine->size(); ++i) thick.push_back(shifted((*mine)[i], dx, dy));
         drawing += thick.size() > head;
