@@ -111,6 +111,17 @@ void BM_ResultsWindowRepaintFullTables(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultsWindowRepaintFullTables)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same with a car followed: its chart lines are drawn three times and its row on a band.
+void BM_ResultsWindowRepaintFollowingFullTables(benchmark::State& state) {
+  const DriverSlots drivers = fullTables();
+  Results results;
+  results.loadFromDrivers(drivers);
+  CountingSurface surface{12, 8};
+  const SessionKind kind = state.range(0) == 0 ? SessionKind::Training : SessionKind::Race;
+  for (auto _ : state) drawResultsView(&results, &drivers, kind, surface, 7);
+}
+BENCHMARK(BM_ResultsWindowRepaintFollowingFullTables)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

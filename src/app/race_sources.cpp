@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/followed_driver.h"
 #include "live/live_session.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -121,8 +122,10 @@ bool computeReplayResults(RaceSources& sources) {
 }
 
 const Results* currentResults(const RaceSources& sources) {
-  const ReplayPlayer* replay = sources.currentReplay.get();
-  return replay && replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
+  if (const ReplayPlayer* replay = sources.currentReplay.get())
+    return replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
+  if (const LiveSession* live = sources.currentLive.get()) return live->results.get();
+  return nullptr;
 }
 
 const DriverSlots* currentDrivers(const RaceSources& sources) {
@@ -159,6 +162,7 @@ void drawSourceOverlay(const RaceSources& sources, Surface& surface) {
     sources.currentReplay->drawReplayOverlay(surface);
   else if (sources.currentLive)
     sources.currentLive->drawLiveOverlay(surface);
+  drawFollowedOnMap(sources, surface);
 }
 
 void drawSourceTrack(const RaceSources& sources, Surface& surface) {
@@ -171,6 +175,7 @@ void drawSourceOverTrack(const RaceSources& sources, Surface& surface) {
 }
 
 void drawSourceStandings(const RaceSources& sources, Surface& surface) {
+  drawFollowedInStandings(sources, surface);
   if (sources.currentReplay)
     sources.currentReplay->drawStandings(surface);
   else if (sources.currentLive)
@@ -190,6 +195,7 @@ bool stepCurrent(RaceSources& sources) {
 bool stepSource(RaceSources& sources) {
   ++sources.stepDepth;
   const bool repaint = stepCurrent(sources);
+  endFollowingOfDeparted(sources);
   --sources.stepDepth;
   if (sources.stepDepth > 0 || !sources.closeAfterStep) return repaint;
   sources.closeAfterStep = false;
@@ -253,6 +259,7 @@ void closeSources(RaceSources& sources) {
   sources.replayResults.reset();
   sources.resultsOf = nullptr;
   ++sources.resultsGeneration;
+  endFollowing(sources);
 }
 
 void fitSourceToMapArea(RaceSources& sources, int width, int height) {

@@ -35,6 +35,11 @@ struct RaceSources {
   // Counts the results made and dropped, so that a window sees a change even when new results
   // land where the old ones were.
   uint32_t resultsGeneration = 0;
+  // The driver the user follows (app/followed_driver.h): a slot of the source `followedOf`, or
+  // kNoSlot; followGeneration counts every change, so that a window sees it.
+  int followed = kNoSlot;
+  const void* followedOf = nullptr;
+  uint32_t followGeneration = 0;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.
@@ -43,8 +48,8 @@ LiveSession* liveSession(const RaceSources& sources);
 // Computes the results of the current replay from its drivers' crossing tables (at load, never
 // in a paint); false when there is no replay or no memory for them.
 bool computeReplayResults(RaceSources& sources);
-// The current source's results and drivers; null with no source or no results yet. A live
-// session has none yet: its results need the timing records its tick applies.
+// The current source's results and drivers; null with no source or no results. A replay's are
+// computed at load; a live session's grow with the timing records its tick applies.
 const Results* currentResults(const RaceSources& sources);
 const DriverSlots* currentDrivers(const RaceSources& sources);
 // The track's name as the program shows it: the track's display name, else the replay's track

@@ -3,6 +3,7 @@
 #include "live/live_session.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
@@ -34,6 +35,14 @@ LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
   for (uint32_t slot = 0; slot < kSlots; ++slot) {
     drivers[slot] = initDriver(placeholderEntry(slot));
     finishDriver(*drivers[slot], carSet_);
+  }
+  // The results reserve room for every lap now, so that the tick never allocates; without that
+  // memory the session runs without results.
+  try {
+    results = std::make_unique<Results>();
+    results->setPresentSlots(namedSlots_);
+  } catch (const std::bad_alloc&) {
+    results.reset();
   }
 
   if (!env_.net.start()) return;

@@ -11,6 +11,7 @@
 #include "live/chat_lines.h"
 #include "race/driver.h"
 #include "race/race_order.h"
+#include "results/results.h"
 #include "track/track.h"
 
 class Clock;
@@ -67,11 +68,18 @@ class LiveSession {
   // What the receive thread fills: frames can be dispatched into it directly.
   LiveInbox& inbox() { return link_->inbox; }
   const LiveMotion& motion() const { return link_->motion; }
+  // The slots (bit 1 << slot) that got a new driver in the last tick, and those the server has
+  // named since the session began.
+  uint32_t newDriverSlots() const { return newDriverSlots_; }
+  uint32_t namedSlots() const { return namedSlots_; }
 
   RaceOrder raceOrder;
   DriverSlots drivers;
   std::unique_ptr<Track> track;
   ChatLines chatLines;
+  // The results of the session's training and race, grown by the tick from the timing records;
+  // made with the session (room for every lap reserved then), null when there was no memory.
+  std::unique_ptr<Results> results;
 
  private:
   void takeChat();
@@ -89,6 +97,8 @@ class LiveSession {
   bool threadStarted_ = false;
   bool threadLetGo_ = false;  // teardown stopped waiting for the thread
   bool trackFailed_ = false;  // a track could not be loaded and the connection was ended
+  uint32_t newDriverSlots_ = 0;
+  uint32_t namedSlots_ = 0;
 
   char serverName_[100] = {};
   char trackName_[17] = {};

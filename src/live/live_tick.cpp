@@ -45,11 +45,14 @@ bool LiveSession::liveTick() {
   // 2. At most one chat text.
   takeChat();
 
-  // 3 and 4. Driver entries and timing records; one re-sort for both.
+  // 3 and 4. Driver entries and timing records; one re-sort for both. The results take the
+  // same news: a new driver starts afresh there too, and every record is applied to both.
   bool changed = takeDriverEntries();
+  if (newDriverSlots_ != 0 && results) results->setPresentSlots(namedSlots_);
   TimingRecord record;
   while (in.timing.take(record)) {
     raceOrder.applyTimingRecord(record);
+    if (results) results->apply(record);
     changed = true;
   }
   if (changed) raceOrder.sortOrder();
@@ -74,16 +77,18 @@ void LiveSession::takeChat() {
 }
 
 bool LiveSession::takeDriverEntries() {
-  bool changed = false;
+  newDriverSlots_ = 0;
   PendingEntry pending;
   for (uint16_t slot = 0; slot < kSlots; ++slot) {
     if (!link_->inbox.drivers[slot].take(pending)) continue;
     drivers[slot]->entry = DriverEntry::decode(pending.bytes);
     finishDriver(*drivers[slot], carSet_);
     raceOrder.clearCar(slot);
-    changed = true;
+    if (results) results->clearCar(slot);
+    newDriverSlots_ |= 1u << slot;
   }
-  return changed;
+  namedSlots_ |= newDriverSlots_;
+  return newDriverSlots_ != 0;
 }
 
 void LiveSession::takeRaceSetup() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 constexpr int kSlots = 32;
+constexpr int kNoSlot = -1;  // no car: nobody followed, a line that lists no car
 constexpr uint32_t kCarTypes = 7;  // car types 0..6: a code per car set and a marker colour each
 constexpr int kCrossingTableSize = 130;
 constexpr uint32_t kCrossingEnd = 0xFFFFFF;        // bits 0..23: the end mark of a crossing table

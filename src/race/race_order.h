@@ -45,12 +45,18 @@ class RaceOrder {
   void advanceTo(uint32_t timeMs, const DriverSlots& drivers);
   // The standings lines (race/standings.cpp); slots without a driver are not listed.
   void drawStandings(Surface& surface, const DriverSlots& drivers) const;
+  // The line (0 = the top one) on which drawStandings lists `slot`, or -1 when it lists it nowhere;
+  // and the slot listed on `line`, or -1 for a line that lists none.
+  int standingsLineOf(int slot, const DriverSlots& drivers) const;
+  int slotOnStandingsLine(int line, const DriverSlots& drivers) const;
 
   uint8_t mode = 0;  // 0 training, anything else race
   uint8_t order[kSlots] = {};
   CarStanding standings[kSlots];
 
  private:
+  // Whether drawStandings writes a line for the car in place `place`.
+  bool listsPlace(int place, const DriverSlots& drivers) const;
   void sortSlots();
   void invalidate();
   Host* host_;

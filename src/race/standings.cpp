@@ -66,6 +66,39 @@ WindowSize textWindowSize(int columns, int rows, int maxCharWidth, int lineHeigh
   return {client.width + frameWidth, client.height + frameHeight};
 }
 
+int textLineAt(int y, int lineHeight) { return y < kTextY || lineHeight <= 0 ? -1 : (y - kTextY) / lineHeight; }
+
+void drawFollowBand(Surface& surface, int line, int columns) {
+  const int height = surface.lineHeight();
+  const int top = kTextY + line * height;
+  const int width = textClientSize(columns, 0, surface.maxCharWidth(), height).width;
+  const Rgb pen = surface.setPen(kFollowBandColour);
+  for (int y = top; y < top + height; ++y) {
+    surface.moveTo(0, y);
+    surface.lineTo(width, y);
+  }
+  surface.setPen(pen);
+}
+
+// A place is listed when a driver holds its slot and the car has what the mode shows: a best lap
+// in training, a crossing in the race.
+bool RaceOrder::listsPlace(int place, const DriverSlots& drivers) const {
+  if (place < 0 || place >= kSlots) return false;
+  const uint8_t slot = order[place];
+  if (slot >= kSlots || !drivers[slot]) return false;  // a slot without a driver is not a car to list
+  return mode == 0 ? standings[slot].bestLap != 0 : standings[slot].lastCrossing != 0;
+}
+
+int RaceOrder::standingsLineOf(int slot, const DriverSlots& drivers) const {
+  for (int p = 0; p < kSlots; ++p)
+    if (order[p] == slot) return listsPlace(p, drivers) ? p : -1;
+  return -1;
+}
+
+int RaceOrder::slotOnStandingsLine(int line, const DriverSlots& drivers) const {
+  return listsPlace(line, drivers) ? order[line] : -1;
+}
+
 void RaceOrder::drawStandings(Surface& surface, const DriverSlots& drivers) const {
   surface.setTextColour(Rgb{0, 0, 0});
   const int lineHeight = surface.lineHeight();
@@ -73,10 +106,9 @@ void RaceOrder::drawStandings(Surface& surface, const DriverSlots& drivers) cons
   const CarStanding& leader = standings[leaderSlot];
 
   for (int p = 0; p < kSlots; ++p) {
+    if (!listsPlace(p, drivers)) continue;
     const uint8_t slot = order[p];
-    if (slot >= kSlots) continue;
     const Driver* driver = drivers[slot].get();
-    if (driver == nullptr) continue;  // a slot without a driver is not a car to list
     const CarStanding& s = standings[slot];
 
     const size_t nameLength = strnlen(driver->displayName, sizeof driver->displayName - 1);
@@ -88,13 +120,11 @@ void RaceOrder::drawStandings(Surface& surface, const DriverSlots& drivers) cons
     int written = -1;
 
     if (mode == 0) {
-      if (s.bestLap == 0) continue;
       char last[kLapTimeTextSize];
       formatLapTime(best, sizeof best, s.bestLap);
       formatLapTime(last, sizeof last, s.lastLap);
       written = std::snprintf(line, sizeof line, "%2d. %s%s %s %s %s", p + 1, name, pad, code, best, last);
     } else {
-      if (s.lastCrossing == 0) continue;
       formatLapTime(best, sizeof best, s.bestLap);
       if (p == 0) {
         written = std::snprintf(line, sizeof line, " 1. %s%s %s     %3u  %s", name, pad, code, s.laps, best);

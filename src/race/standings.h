@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/surface.h"
+
 // Big enough for every lap time text, including the largest u32 value (13 characters).
 constexpr size_t kLapTimeTextSize = 16;
 
@@ -15,6 +17,16 @@ void formatLapTime(char* out, size_t cap, uint32_t ms);
 // The standings window's grid.
 constexpr int kStandingsColumns = 41;
 constexpr int kStandingsRows = 20;
+
+// Text grids (standings, results) start 2 pixels from the left and top of their window. The text
+// line under pixel row `y`, or -1 above the first.
+int textLineAt(int y, int lineHeight);
+
+// The band that makes the followed driver's line stand out: the pale colour fills the whole width
+// of a grid of `columns` characters (with its margins) behind text line `line`; the text is then
+// drawn over it as on any other line.
+constexpr Rgb kFollowBandColour{255, 236, 140};
+void drawFollowBand(Surface& surface, int line, int columns);
 
 struct WindowSize {
   int width = 0;

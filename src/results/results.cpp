@@ -60,13 +60,22 @@ void Results::clearSession(SessionKind kind) {
 }
 
 void Results::setPresent(const DriverSlots& drivers) {
+  uint32_t slots = 0;
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (drivers[slot]) slots |= 1u << slot;
+  setPresentSlots(slots);
+}
+
+void Results::setPresentSlots(uint32_t slots) {
+  ++changes_;
   for (SessionResults& s : sessions_) {
-    for (int slot = 0; slot < kSlots; ++slot) s.cars[slot].present = drivers[slot] != nullptr;
+    for (int slot = 0; slot < kSlots; ++slot) s.cars[slot].present = (slots >> slot & 1u) != 0;
     classify(s);
   }
 }
 
 void Results::loadFromDrivers(const DriverSlots& drivers) {
+  ++changes_;
   raceSeen_ = false;
   for (SessionResults& s : sessions_) {
     for (int slot = 0; slot < kSlots; ++slot) s.cars[slot].present = drivers[slot] != nullptr;
@@ -118,6 +127,7 @@ void Results::loadSession(SessionResults& s, const DriverSlots& drivers) {
 }
 
 void Results::apply(const TimingRecord& record) {
+  ++changes_;
   const uint8_t flags = record.bytes[0];
   const uint8_t laps = record.bytes[1];
   const bool race = (flags & kRaceFlag) != 0;
@@ -176,6 +186,7 @@ void Results::apply(const TimingRecord& record) {
 
 void Results::clearCar(uint16_t slot) {
   if (slot >= kSlots) return;
+  ++changes_;
   for (SessionResults& s : sessions_) {
     s.cars[slot].laps.clear();
     s.cars[slot].standing = CarStanding{};

@@ -71,10 +71,15 @@ class Results {
   void apply(const TimingRecord& record);
   // A live slot got a new driver: its results in both sessions start afresh.
   void clearCar(uint16_t slot);
-  // Which slots hold a driver (a live session calls it when its drivers change).
+  // Which slots hold a driver: those with a Driver, or the slots whose bit (1 << slot) is set in
+  // `slots` (a live session names only the slots the server has told of).
   void setPresent(const DriverSlots& drivers);
+  void setPresentSlots(uint32_t slots);
 
   const SessionResults& session(SessionKind kind) const { return sessions_[static_cast<int>(kind)]; }
+  // Counts every change (load, record, cleared car, presence), so that a window can tell that its
+  // picture is out of date without comparing the results themselves.
+  uint32_t changes() const { return changes_; }
 
  private:
   SessionResults& at(SessionKind kind) { return sessions_[static_cast<int>(kind)]; }
@@ -86,6 +91,7 @@ class Results {
 
   std::array<SessionResults, kSessionKinds> sessions_;
   bool raceSeen_ = false;  // live: a race record has been applied since the last new meeting
+  uint32_t changes_ = 0;
 };
 
 // Whether car `b` stands ahead of car `a` in the standings of `kind`.

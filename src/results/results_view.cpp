@@ -67,7 +67,7 @@ int invalidLaps(const CarResult& car) {
   return count;
 }
 
-void drawTable(const SessionResults& session, const DriverSlots& drivers, Surface& surface) {
+void drawTable(const SessionResults& session, const DriverSlots& drivers, int followedSlot, Surface& surface) {
   const int line = surface.lineHeight();
   const int margin = 2;
   surface.text(margin, margin, session.kind == SessionKind::Training ? "[Training]  Race   (Tab: switch)"
@@ -83,6 +83,7 @@ void drawTable(const SessionResults& session, const DriverSlots& drivers, Surfac
       formatLapTime(best, sizeof best, car.standing.bestLap);
     char gap[24];
     gapText(row, gap, sizeof gap);
+    if (row.slot == followedSlot) drawFollowBand(surface, kResultsHeaderRows + i, kResultsColumns);
     std::snprintf(text, sizeof text, "%2u. %-20.20s %-4.4s %4u %8s %-12.12s %3d", unsigned(row.position),
                   driver ? driver->displayName : "", driver ? driver->carCode : "", unsigned(car.standing.laps),
                   best, gap, invalidLaps(car));
@@ -109,6 +110,78 @@ ChartBox plotArea(ChartBox box, int lineHeight) {
 }
 
 int scale(int value, int range, int pixels) { return range <= 0 ? 0 : int(int64_t(value) * pixels / range); }
+
+// The shifts at which the followed car's lines are drawn again: one pixel right, one down.
+constexpr int kFollowShifts[][2] = {{0, 0}, {1, 0}, {0, 1}};
+
+// Whether `slot` names a car of the session that is followed.
+bool followedIn(const SessionResults& session, int slot) {
+  return slot >= 0 && slot < kSlots && session.cars[slot].present;
+}
+
+// The lap chart's geometry, shared by every car's line.
+struct LapChartScale {
+  ChartBox area;
+  int laps = 0, places = 1;
+};
+
+// One car's line through its positions after each crossing, shifted by (dx, dy); a crossing
+// without a position breaks it.
+void lapChartLine(const LapPositions& positions, int slot, const LapChartScale& k, int dx, int dy, Surface& surface) {
+  bool drawing = false;
+  for (int lap = 0; lap < k.laps; ++lap) {
+    const int position = positions[slot][lap];
+    if (position == 0) {
+      drawing = false;
+      continue;
+    }
+    const int x = k.area.x + scale(lap, std::max(1, k.laps - 1), k.area.width) + dx;
+    const int y = k.area.y + scale(position - 1, k.places, k.area.height) + dy;
+    if (drawing)
+      surface.lineTo(x, y);
+    else
+      surface.moveTo(x, y);
+    drawing = true;
+  }
+}
+
+// The lap-time chart's geometry, shared by every car's line.
+struct LapTimeScale {
+  ChartBox area;
+  int laps = 0;
+  uint32_t fastest = 0, slowest = 0;
+  int range = 1;
+  int floor = 0;
+};
+
+// One car's valid lap times as a line with a dot per lap, and a cross on the floor for each
+// invalid lap, shifted by (dx, dy).
+void lapTimeLine(const CarResult& car, const LapTimeScale& k, int dx, int dy, Surface& surface) {
+  const int floor = k.floor + dy;
+  bool drawing = false;
+  for (int lap = 0; lap < int(car.laps.size()); ++lap) {
+    const int x = k.area.x + scale(lap, std::max(1, k.laps - 1), k.area.width) + dx;
+    const LapResult& result = car.laps[lap];
+    if (result.timeMs == kInvalidLap) {
+      surface.moveTo(x - kCrossSize, floor - 2 * kCrossSize);
+      surface.lineTo(x + kCrossSize + 1, floor + 1);
+      surface.moveTo(x + kCrossSize, floor - 2 * kCrossSize);
+      surface.lineTo(x - kCrossSize - 1, floor + 1);
+    }
+    if (!result.valid()) {
+      drawing = false;
+      continue;
+    }
+    const uint32_t shown = std::min(result.timeMs, k.slowest);
+    const int y = floor - scale(int(shown - k.fastest), k.range, k.area.height);
+    if (drawing)
+      surface.lineTo(x, y);
+    else
+      surface.moveTo(x, y);
+    dot(x, y, surface);
+    drawing = true;
+  }
+}
 
 }  // namespace
 
@@ -186,40 +259,34 @@ void positionsAfterLaps(const SessionResults& session, LapPositions& positions) 
   }
 }
 
-void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface) {
+void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface,
+                  int followedSlot) {
   drawFrame(box, "lap chart", surface);
-  const ChartBox area = plotArea(box, surface.lineHeight());
-  const int laps = maxCrossings(session);
-  const int places = std::max(1, session.rowCount - 1);
+  LapChartScale k;
+  k.area = plotArea(box, surface.lineHeight());
+  k.laps = maxCrossings(session);
+  k.places = std::max(1, session.rowCount - 1);
   LapPositions positions;
   positionsAfterLaps(session, positions);
   const Rgb pen = surface.setPen(kBlack);
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (!session.cars[slot].present) continue;
+    if (!session.cars[slot].present || slot == followedSlot) continue;
     surface.setPen(carColour(drivers, slot));
-    bool drawing = false;
-    for (int lap = 0; lap < laps; ++lap) {
-      const int position = positions[slot][lap];
-      if (position == 0) {
-        drawing = false;
-        continue;
-      }
-      const int x = area.x + scale(lap, std::max(1, laps - 1), area.width);
-      const int y = area.y + scale(position - 1, places, area.height);
-      if (drawing)
-        surface.lineTo(x, y);
-      else
-        surface.moveTo(x, y);
-      drawing = true;
-    }
+    lapChartLine(positions, slot, k, 0, 0, surface);
+  }
+  if (followedIn(session, followedSlot)) {
+    surface.setPen(carColour(drivers, followedSlot));
+    for (const auto& shift : kFollowShifts) lapChartLine(positions, followedSlot, k, shift[0], shift[1], surface);
   }
   surface.setPen(pen);
 }
 
-void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface) {
+void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface,
+                      int followedSlot) {
   drawFrame(box, "lap times", surface);
-  const ChartBox area = plotArea(box, surface.lineHeight());
-  const int laps = maxCrossings(session);
+  LapTimeScale k;
+  k.area = plotArea(box, surface.lineHeight());
+  k.laps = maxCrossings(session);
   uint32_t fastest = 0, slowest = 0;
   for (const CarResult& car : session.cars) {
     if (!car.present) continue;
@@ -232,44 +299,35 @@ void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers,
   // A lap far slower than the fastest (a stop, a spin) would squeeze the others into a line: the
   // scale ends at one and a half times the fastest lap, slower laps stay on the top edge.
   slowest = std::min<uint64_t>(slowest, uint64_t(fastest) * 3 / 2);
-  const int range = std::max(1, int(slowest - fastest));
+  k.fastest = fastest;
+  k.slowest = slowest;
+  k.range = std::max(1, int(slowest - fastest));
+  k.floor = k.area.y + k.area.height;
   const Rgb pen = surface.setPen(kBlack);
   const Rgb brush = surface.setBrush(kBlack);
-  const int floor = area.y + area.height;
   for (int slot = 0; slot < kSlots; ++slot) {
     const CarResult& car = session.cars[slot];
-    if (!car.present) continue;
+    if (!car.present || slot == followedSlot) continue;
     surface.setPen(carColour(drivers, slot));
     surface.setBrush(carColour(drivers, slot));
-    bool drawing = false;
-    for (int lap = 0; lap < int(car.laps.size()); ++lap) {
-      const int x = area.x + scale(lap, std::max(1, laps - 1), area.width);
-      const LapResult& result = car.laps[lap];
-      if (result.timeMs == kInvalidLap) {
-        surface.moveTo(x - kCrossSize, floor - 2 * kCrossSize);
-        surface.lineTo(x + kCrossSize + 1, floor + 1);
-        surface.moveTo(x + kCrossSize, floor - 2 * kCrossSize);
-        surface.lineTo(x - kCrossSize - 1, floor + 1);
-      }
-      if (!result.valid()) {
-        drawing = false;
-        continue;
-      }
-      const uint32_t shown = std::min(result.timeMs, slowest);
-      const int y = floor - scale(int(shown - fastest), range, area.height);
-      if (drawing)
-        surface.lineTo(x, y);
-      else
-        surface.moveTo(x, y);
-      dot(x, y, surface);
-      drawing = true;
-    }
+    lapTimeLine(car, k, 0, 0, surface);
+  }
+  if (followedIn(session, followedSlot)) {
+    surface.setPen(carColour(drivers, followedSlot));
+    surface.setBrush(carColour(drivers, followedSlot));
+    for (const auto& shift : kFollowShifts) lapTimeLine(session.cars[followedSlot], k, shift[0], shift[1], surface);
   }
   surface.setBrush(brush);
   surface.setPen(pen);
 }
 
-void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface) {
+int resultsRowAt(int y, int lineHeight) {
+  const int row = textLineAt(y, lineHeight) - kResultsHeaderRows;
+  return row >= 0 && row < kSlots ? row : -1;
+}
+
+void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface,
+                     int followedSlot) {
   const Rgb textColour = kBlack;
   surface.setTextColour(textColour);
   if (!results || !drivers) {
@@ -277,8 +335,8 @@ void drawResultsView(const Results* results, const DriverSlots* drivers, Session
     return;
   }
   const SessionResults& session = results->session(kind);
-  drawTable(session, *drivers, surface);
+  drawTable(session, *drivers, followedSlot, surface);
   const int w = surface.maxCharWidth(), h = surface.lineHeight();
-  drawLapChart(session, *drivers, lapChartBox(w, h), surface);
-  drawLapTimeChart(session, *drivers, lapTimeChartBox(w, h), surface);
+  drawLapChart(session, *drivers, lapChartBox(w, h), surface, followedSlot);
+  drawLapTimeChart(session, *drivers, lapTimeChartBox(w, h), surface, followedSlot);
 }

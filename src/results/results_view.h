@@ -26,12 +26,21 @@ ChartBox lapChartBox(int maxCharWidth, int lineHeight);
 ChartBox lapTimeChartBox(int maxCharWidth, int lineHeight);
 
 // Draws the whole picture for `kind`; with no results (null) only the text kNoResults. `drivers`
-// gives names, car codes and colours.
-void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface);
+// gives names, car codes and colours. The followed car (kNoSlot: nobody) stands out: its table row
+// on the follow band, its chart lines drawn after all others and three times, shifted by a pixel
+// right and down, so they are thicker and on top. With nobody followed nothing of that is drawn.
+void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface,
+                     int followedSlot = kNoSlot);
 
 // The charts alone, into `box`.
-void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface);
-void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface);
+void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface,
+                  int followedSlot = kNoSlot);
+void drawLapTimeChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface,
+                      int followedSlot = kNoSlot);
+
+// The table row (an index into the session's rows, which may be past its rowCount) under pixel
+// row `y` of the picture; -1 above the first row or below the last.
+int resultsRowAt(int y, int lineHeight);
 
 // The position of the car in `slot` after its crossing `lap` (1 = first), counting the cars that made
 // that crossing earlier (race) or that held a better valid lap by then (training); 0 when the car

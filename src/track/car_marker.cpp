@@ -28,15 +28,22 @@ const MarkerColours& markerColoursFor(uint32_t carType) {
   return carType < kCarTypes ? kMarkerColours[carType] : kUnknownCarColours;
 }
 
-void drawCarMarker(const Driver& driver, Surface& surface, const Track& track) {
-  if (driver.seen == 0 || !track.first) return;
+bool carMarkerPoint(const Driver& driver, const Track& track, MarkerPoint& point) {
+  if (driver.seen == 0 || !track.first) return false;
   const int32_t distance = truncClamp(static_cast<int32_t>(driver.trackPos) * kTrackUnitsPerRaceUnit);
   const int32_t lateral = truncClamp(driver.lateral * kTrackUnitsPerRaceUnit);
   const MapPoint p = track.first->mapPoint(static_cast<uint32_t>(distance), lateral);
   const double scaleX = track.scaleX != 0 ? track.scaleX : 1;
   const double scaleY = track.scaleY != 0 ? track.scaleY : 1;
-  const int32_t x = truncClamp(p.x / scaleX + track.originX, -kPixelLimit, kPixelLimit);
-  const int32_t y = truncClamp(track.originY - p.y / scaleY, -kPixelLimit, kPixelLimit);
+  point.x = truncClamp(p.x / scaleX + track.originX, -kPixelLimit, kPixelLimit);
+  point.y = truncClamp(track.originY - p.y / scaleY, -kPixelLimit, kPixelLimit);
+  return true;
+}
+
+void drawCarMarker(const Driver& driver, Surface& surface, const Track& track) {
+  MarkerPoint point;
+  if (!carMarkerPoint(driver, track, point)) return;
+  const int32_t x = point.x, y = point.y;
 
   const MarkerColours& colours = markerColoursFor(driver.entry.carType);
   const Rgb previousBrush = surface.setBrush(colours.fill);
@@ -51,4 +58,14 @@ void drawCarMarker(const Driver& driver, Surface& surface, const Track& track) {
   if (nameLength > 0) surface.text(x + 10, y - 30, {driver.displayName, nameLength});
   surface.setPen(previousPen);
   surface.setBrush(previousBrush);
+}
+
+void drawFollowRing(const Driver& driver, Surface& surface, const Track& track) {
+  MarkerPoint point;
+  if (!carMarkerPoint(driver, track, point)) return;
+  const Rgb previousPen = surface.setPen(kFollowRingColour);
+  // An arc whose two radials are the same draws the whole circle.
+  for (int r = kFollowRingRadius; r <= kFollowRingRadius + 1; ++r)
+    surface.arc(point.x - r, point.y - r, point.x + r + 1, point.y + r + 1, point.x + r, point.y, point.x + r, point.y);
+  surface.setPen(previousPen);
 }

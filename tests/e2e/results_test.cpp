@@ -1,7 +1,7 @@
-// The results of a replay in the shell: "&Results" in the View menu opens the results window,
-// which says "no results" without a source, follows a loaded replay and switches between the
-// sessions with Tab; "Export Results..." writes the results as kervio-results does, CSV or JSON by
-// the chosen file type, and says so when there is nothing to export.
+// The results in the shell: "&Results" in the View menu opens the results window, which says "no
+// results" without a source, follows a loaded replay and switches between the sessions with Tab;
+// "Export Results..." writes the results as kervio-results does, CSV or JSON by the chosen file
+// type, and says so when there is nothing to export. A live race's results grow with its laps.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "driver/file_dialog.h"
 #include "driver/image.h"
 #include "driver/input.h"
+#include "driver/live_test.h"
 #include "driver/options.h"
 #include "driver/poll.h"
 #include "driver/probe.h"
@@ -34,7 +35,15 @@ std::string readFile(const std::string& path) {
   return in ? text.str() : std::string();
 }
 
-class Results : public ReplayTest {
+// Lines of a CSV export that begin with `prefix`.
+int linesStartingWith(const std::string& text, const std::string& prefix) {
+  int count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
+}
+
+class Results : public LiveTest {
  protected:
   HWND openResults() {
     if (!postCommand(mainWindow_, kResultsWindow)) return nullptr;
@@ -190,6 +199,36 @@ TEST_F(Results, ExportWithoutSourceOrIntoALockedFileSaysSo) {
   EXPECT_TRUE(dismissMessage("could not write results"));
   CloseHandle(file);
   EXPECT_TRUE(readFile(locked).empty()) << "the locked file was written";
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// A live race has results too: the window shows them instead of "no results" and repaints as the
+// laps come in, and the export lists the race's twelve cars in both sessions.
+TEST_F(Results, ALiveRaceShowsAndExportsItsGrowingResults) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  HWND window = openResults();
+  ASSERT_NE(window, nullptr);
+  Image empty;
+  ASSERT_TRUE(capture(window, empty));
+  ASSERT_NO_FATAL_FAILURE(connectTo("race"));
+  ASSERT_TRUE(waitFor([&] { return windowText(window) == std::string("results - ") + kRaceServerName; }))
+      << windowText(window);
+  Image first;
+  ASSERT_TRUE(waitFor([&] { return capture(window, first) && first.rgb != empty.rgb; })) << "still \"no results\"";
+  saveScreenshot("results_window_live.png", first);
+  // The race runs with 20-second laps: within two laps the table and the charts change.
+  Image later;
+  EXPECT_TRUE(waitFor([&] { return capture(window, later) && later.rgb != first.rgb; }, 45000, 500))
+      << "the results window does not follow the race's laps";
+
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  ASSERT_TRUE(exportTo(out.path() + "\\live.csv", 1));
+  std::string written;
+  EXPECT_TRUE(waitFor([&] { return !(written = readFile(out.path() + "\\live.csv")).empty(); })) << "no file";
+  EXPECT_EQ(written.rfind("session,position,slot,driver,", 0), 0u) << written;
+  EXPECT_EQ(linesStartingWith(written, "race,"), 12) << written;
+  EXPECT_EQ(linesStartingWith(written, "training,"), 12) << written;
   EXPECT_TRUE(closeKervio(0));
 }
 

@@ -72,6 +72,9 @@ TEST(LiveAllocations, DecodingTicksAndRepaintsUseNoHeap) {
   }
   EXPECT_EQ(heapAllocations() - before, 0);
   EXPECT_EQ(session.raceOrder.standings[5].laps, 2u);
+  ASSERT_NE(session.results, nullptr);
+  EXPECT_EQ(session.results->session(SessionKind::Training).cars[5].laps.size(), 2u)
+      << "the results took the records too";
   EXPECT_GT(surface.calls, 32 * 20);
 }
 

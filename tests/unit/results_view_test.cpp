@@ -11,6 +11,7 @@
 
 #include "platform/recording.h"
 #include "results/results.h"
+#include "race/standings.h"
 #include "results/results_view.h"
 #include "track/car_marker.h"
 
@@ -225,6 +226,125 @@ TEST(ResultsView, WithoutResultsSaysSo) {
   }
 }
 
+bool sameCall(const SurfaceCall& x, const SurfaceCall& y) {
+  if (x.kind != y.kind || x.text != y.text || !(x.colour == y.colour)) return false;
+  return std::equal(x.v, x.v + 8, y.v);
+}
+
+bool sameCalls(const std::vector<SurfaceCall>& a, const std::vector<SurfaceCall>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameCall);
+}
+
+bool draws(const SurfaceCall& call) {
+  return call.kind != SurfaceCall::Pen && call.kind != SurfaceCall::Brush && call.kind != SurfaceCall::TextColour;
+}
+
+// The calls cut into runs, each starting at a change of pen, or of brush after drawing (a car's
+// line starts with its pen and brush; the chart puts them back at its end).
+std::vector<std::vector<SurfaceCall>> runsByPen(const std::vector<SurfaceCall>& calls) {
+  std::vector<std::vector<SurfaceCall>> runs(1);
+  for (const SurfaceCall& call : calls) {
+    const bool afterDrawing = !runs.back().empty() && draws(runs.back().back());
+    if (call.kind == SurfaceCall::Pen || (call.kind == SurfaceCall::Brush && afterDrawing)) runs.emplace_back();
+    runs.back().push_back(call);
+  }
+  return runs;
+}
+
+SurfaceCall shifted(SurfaceCall call, int dx, int dy) {
+  if (call.kind == SurfaceCall::MoveTo || call.kind == SurfaceCall::LineTo || call.kind == SurfaceCall::Ellipse) {
+    call.v[0] += dx;
+    call.v[1] += dy;
+  }
+  if (call.kind == SurfaceCall::Ellipse) {
+    call.v[2] += dx;
+    call.v[3] += dy;
+  }
+  return call;
+}
+
+// A followed car's lines are the ones it has unfollowed, moved after every other car's and drawn
+// three times: as they are, a pixel right, a pixel down. Everything else is drawn as before; a
+// followed slot that is no car of the session changes nothing.
+TEST(ResultsView, TheFollowedCarsChartLinesComeLastAndThicker) {
+  const Meeting m;
+  using Chart = void (*)(const SessionResults&, const DriverSlots&, ChartBox, Surface&, int);
+  const Chart charts[] = {drawLapChart, drawLapTimeChart};
+  int drawing = 0;  // cases in which the followed car draws anything
+  for (Chart chart : charts)
+    for (SessionKind kind : {SessionKind::Training, SessionKind::Race})
+      for (int followed : {2, 5, 9}) {
+        SCOPED_TRACE(testing::Message() << (chart == drawLapChart ? "lap chart" : "lap times") << ", session "
+                                        << int(kind) << ", car " << followed);
+        const SessionResults& session = m.results->session(kind);
+        const ChartBox box{10, 20, 300, 200};
+        RecordingSurface plain, absent, marked;
+        chart(session, m.drivers, box, plain, kNoSlot);
+        chart(session, m.drivers, box, absent, 4);
+        chart(session, m.drivers, box, marked, followed);
+        EXPECT_TRUE(sameCalls(absent.calls, plain.calls)) << "slot 4 holds no car";
+
+        std::vector<std::vector<SurfaceCall>> runs = runsByPen(plain.calls);
+        const Rgb colour = colourOf(m.drivers[followed]->entry.carType);
+        auto mine = std::find_if(runs.begin(), runs.end(), [&](const auto& run) {
+          return !run.empty() && run[0].kind == SurfaceCall::Pen && run[0].colour == colour;
+        });
+        ASSERT_NE(mine, runs.end());
+        std::vector<SurfaceCall> thick;
+        size_t head = 0;  // its pen and brush
+        while (head < mine->size() && !draws((*mine)[head])) thick.push_back((*mine)[head++]);
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}})
+          for (size_t i = head; i < mine->size(); ++i) thick.push_back(shifted((*mine)[i], dx, dy));
+        drawing += thick.size() > head;
+        runs.erase(mine);
+        // After the other cars' runs, before pen and brush are put back.
+        auto carRun = [&](const auto& run) {
+          for (const CarPlan& car : kCars)
+            if (!run.empty() && run[0].kind == SurfaceCall::Pen && run[0].colour == colourOf(car.carType)) return true;
+          return false;
+        };
+        auto last = std::find_if(runs.rbegin(), runs.rend(), carRun);
+        runs.insert(last.base(), thick);
+        std::vector<SurfaceCall> expected;
+        for (const auto& run : runs) expected.insert(expected.end(), run.begin(), run.end());
+        EXPECT_TRUE(sameCalls(marked.calls, expected));
+      }
+  EXPECT_GE(drawing, 10) << "only Cy's lap chart has no position to draw";
+}
+
+// The followed car's table row lies on the follow band; no other row, and nobody followed: no band.
+TEST(ResultsView, TheFollowedCarsRowLiesOnTheBand) {
+  const Meeting m;
+  auto bands = [](const RecordingSurface& s) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < s.calls.size(); ++i)
+      if (s.calls[i].kind == SurfaceCall::Pen && s.calls[i].colour == kFollowBandColour) at.push_back(i);
+    return at;
+  };
+  RecordingSurface plain;
+  drawResultsView(m.results.get(), &m.drivers, SessionKind::Race, plain);
+  EXPECT_TRUE(bands(plain).empty());
+  struct Case {
+    int slot, row;  // the race's rows: Ada (2), Bo (5), Cy (9)
+    const char* name;
+  } cases[] = {{2, 0, "Ada Lind"}, {5, 1, "Bo Kern"}, {9, 2, "Cy Moss"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSurface s;
+    drawResultsView(m.results.get(), &m.drivers, SessionKind::Race, s, c.slot);
+    const std::vector<size_t> at = bands(s);
+    ASSERT_EQ(at.size(), 1u);
+    RecordingSurface band(s.lineHeight(), s.maxCharWidth());
+    drawFollowBand(band, kResultsHeaderRows + c.row, kResultsColumns);
+    ASSERT_LE(at[0] + band.calls.size(), s.calls.size());
+    EXPECT_TRUE(sameCalls({s.calls.begin() + at[0], s.calls.begin() + at[0] + band.calls.size()}, band.calls));
+    const SurfaceCall& text = s.calls[at[0] + band.calls.size()];
+    EXPECT_EQ(text.kind, SurfaceCall::Text);
+    EXPECT_NE(text.text.find(c.name), std::string::npos) << "the band lies under the car's own row";
+    EXPECT_EQ(text.v[1], 2 + (kResultsHeaderRows + c.row) * s.lineHeight());
+  }
+}
+
 // Draws nothing, allocates nothing: for counting the heap during a repaint.
 TEST(ResultsView, RepaintDoesNotAllocate) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -233,7 +353,10 @@ TEST(ResultsView, RepaintDoesNotAllocate) {
   const Meeting m;
   CountingSurface s{13, 8};
   const long before = heapAllocations();
-  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) drawResultsView(m.results.get(), &m.drivers, kind, s);
+  for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
+    drawResultsView(m.results.get(), &m.drivers, kind, s);
+    drawResultsView(m.results.get(), &m.drivers, kind, s, 5);
+  }
   EXPECT_EQ(heapAllocations(), before);
 }
 

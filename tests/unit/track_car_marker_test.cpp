@@ -70,6 +70,35 @@ TEST_P(MarkerPositionTest, DrawsDiscTickAndLabelAroundThePixel) {
   EXPECT_EQ(label, "X.Murl");
 }
 
+// The followed car's ring: two whole circles (both radials at the same point) centred on the
+// marker's pixel, in the ring colour, with the pen put back and nothing else drawn.
+TEST_P(MarkerPositionTest, FollowRingCirclesTheMarkersPixel) {
+  const PositionCase& c = GetParam();
+  auto track = straightTrack(c.x0, c.scale, c.originX, c.originY);
+  RecordingSurface surface;
+  const Rgb pen{1, 2, 3};
+  surface.setPen(pen);
+  surface.clear();
+  drawFollowRing(makeDriver(c.trackPos, c.lateral, 4, "X.Murl"), surface, *track);
+  ASSERT_EQ(surface.calls.size(), 4u);
+  EXPECT_EQ(surface.calls[0].kind, SurfaceCall::Pen);
+  EXPECT_EQ(surface.calls[0].colour, kFollowRingColour);
+  for (int i = 1; i <= 2; ++i) {
+    const int r = kFollowRingRadius + i - 1;
+    const SurfaceCall& arc = surface.calls[i];
+    ASSERT_EQ(arc.kind, SurfaceCall::Arc);
+    EXPECT_EQ(std::vector<int>(arc.v, arc.v + 8),
+              (std::vector<int>{c.x - r, c.y - r, c.x + r + 1, c.y + r + 1, c.x + r, c.y, c.x + r, c.y}));
+  }
+  EXPECT_EQ(surface.pen, pen);
+
+  Driver unseen = makeDriver(c.trackPos, c.lateral, 4, "X.Murl");
+  unseen.seen = 0;
+  surface.clear();
+  drawFollowRing(unseen, surface, *track);
+  EXPECT_TRUE(surface.calls.empty()) << "no marker, no ring";
+}
+
 INSTANTIATE_TEST_SUITE_P(Track, MarkerPositionTest, ::testing::ValuesIn(kPositions),
                          [](const auto& info) { return std::string(info.param.name); });
 

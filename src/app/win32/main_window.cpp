@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/current_source.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/follow_input.h"
 #include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
 #include "app/win32/timeline_bar.h"
@@ -263,7 +264,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onTimer(window);
       return 0;
     case WM_KEYDOWN:
-      if (timelineKey(window, wParam)) return 0;
+      if (timelineKey(window, wParam) || followEscapeKey(wParam)) return 0;
       break;
     case WM_HSCROLL:
       timelineScroll(window, wParam);

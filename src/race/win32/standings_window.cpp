@@ -1,6 +1,7 @@
 #include "race/win32/standings_window.h"
 
 #include "app/win32/app_state.h"
+#include "app/win32/follow_input.h"
 #include "app/win32/win_util.h"
 #include "app/window_titles.h"
 #include "race/standings.h"
@@ -32,6 +33,12 @@ LRESULT CALLBACK standingsWindowProc(HWND window, UINT message, WPARAM wParam, L
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the paint covers the whole client area
+    case WM_LBUTTONDOWN:
+      standingsClick(lParam);  // follows the driver of the line clicked
+      return 0;
+    case WM_KEYDOWN:
+      if (followEscapeKey(wParam)) return 0;
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/followed_driver.h"
 #include "app/win32/app_state.h"
+#include "app/win32/follow_input.h"
 #include "app/win32/win_util.h"
 #include "results/results_view.h"
 
@@ -10,7 +12,8 @@ namespace {
 
 constexpr const char* kResultsClass = "Kervio Results Window";
 constexpr DWORD kResultsStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // fixed size, like the standings
-// The window looks for a new source (or none) twice a second; results of a replay never change.
+// The window looks twice a second for a new source (or none) and for results that changed (a live
+// session's grow with its timing records): a repaint at most that often keeps the 10 ms timer free.
 constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT kFollowPeriodMs = 500;
 
@@ -22,6 +25,8 @@ struct ResultsWindowState {
   const Results* shownResults = nullptr;
   const DriverSlots* shownDrivers = nullptr;
   uint32_t shownGeneration = 0;
+  uint32_t shownChanges = 0;
+  int shownFollowed = kNoSlot;
   bool registered = false;
 };
 ResultsWindowState state;
@@ -30,7 +35,17 @@ void drawResults(Surface& surface) {
   state.shownResults = currentResults(appState);
   state.shownDrivers = currentDrivers(appState);
   state.shownGeneration = appState.resultsGeneration;
-  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface);
+  state.shownChanges = state.shownResults ? state.shownResults->changes() : 0;
+  state.shownFollowed = followedSlot(appState);
+  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface, state.shownFollowed);
+}
+
+// The source, its results or their contents are not what the last paint showed.
+bool pictureOutdated() {
+  const Results* results = currentResults(appState);
+  return state.shownResults != results || state.shownDrivers != currentDrivers(appState) ||
+         state.shownGeneration != appState.resultsGeneration ||
+         (results && state.shownChanges != results->changes()) || state.shownFollowed != followedSlot(appState);
 }
 
 // As the standings window: "results window" without a source, "results - <name>" with one.
@@ -66,9 +81,7 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_ERASEBKGND:
       return 1;  // the paint covers the whole client area
     case WM_TIMER:
-      if (wParam == kFollowTimer &&
-          (state.shownResults != currentResults(appState) || state.shownDrivers != currentDrivers(appState) ||
-           state.shownGeneration != appState.resultsGeneration)) {
+      if (wParam == kFollowTimer && pictureOutdated()) {
         setTitle(window);
         InvalidateRect(window, nullptr, FALSE);
       }
@@ -78,17 +91,22 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         switchSession(window);
         return 0;
       }
+      // Up and Down move the followed driver through the table's rows.
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        if (moveFollowedRow(appState, state.session, wParam == VK_UP ? -1 : 1)) followedDriverChanged();
+        return 0;
+      }
+      if (followEscapeKey(wParam)) return 0;
       break;
     case WM_LBUTTONDOWN: {
-      // The session line is the first line of text, below the 2-pixel margin.
-      HDC dc = GetDC(window);
-      TEXTMETRICA metrics{};
-      HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-      GetTextMetricsA(dc, &metrics);
-      SelectObject(dc, old);
-      ReleaseDC(window, dc);
+      // The session line is the first line of text, below the 2-pixel margin; a click on a table
+      // row follows that row's driver.
+      const int lineHeight = fixedFontLineHeight(window);
       const int y = short(HIWORD(lParam));
-      if (y < 2 + metrics.tmHeight) switchSession(window);
+      if (y < 2 + lineHeight)
+        switchSession(window);
+      else if (chooseFollowed(appState, resultsSlotAt(appState, state.session, y, lineHeight)))
+        followedDriverChanged();
       return 0;
     }
   }

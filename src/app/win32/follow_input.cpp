@@ -1,0 +1,50 @@
+#include "app/win32/follow_input.h"
+
+#include "app/followed_driver.h"
+#include "app/win32/app_state.h"
+#include "app/win32/main_window.h"
+#include "app/win32/map_changes.h"
+#include "app/win32/map_view.h"
+#include "results/win32/results_window.h"
+
+namespace {
+
+void drawOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
+
+}  // namespace
+
+void followedDriverChanged() {
+  if (HWND main = appState.mainWindow) {
+    // As after a step: only the boxes whose drawing changed (the ring's) are repainted, so that
+    // the change tracker keeps up with the picture on the screen.
+    if (MapView* view = appState.mapView.get())
+      invalidateMapChanges(main, view->changes, drawOverTrack);
+    else
+      invalidateMapArea(main, mapAreaRect(main), false);
+  }
+  appState.host.invalidateStandings();
+  if (HWND results = resultsWindow()) InvalidateRect(results, nullptr, FALSE);
+}
+
+bool followEscapeKey(WPARAM key) {
+  if (key != VK_ESCAPE) return false;
+  if (endFollowing(appState)) followedDriverChanged();
+  return true;
+}
+
+void standingsClick(LPARAM position) {
+  const int y = short(HIWORD(position));
+  if (chooseFollowed(appState, standingsSlotAt(appState, y, fixedFontLineHeight(appState.standingsWindow))))
+    followedDriverChanged();
+}
+
+int fixedFontLineHeight(HWND window) {
+  HDC dc = GetDC(window);
+  if (!dc) return 0;
+  TEXTMETRICA metrics{};
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return ok ? metrics.tmHeight : 0;
+}
