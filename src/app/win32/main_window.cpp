@@ -284,7 +284,11 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool registerMainWindowClass(HINSTANCE instance) {
-  return registerWindowClass(instance, appState.mainWindowClass, mainWindowProc, MAKEINTRESOURCEA(IDR_MAIN_MENU));
+  // CS_OWNDC: the timer draws the map through the window's own device as it was left. A device
+  // from the shared cache is reset to the default font each time, which under Wine reads the X
+  // resources for font smoothing again (files opened, dozens of times a second during playback).
+  return registerWindowClass(instance, appState.mainWindowClass, mainWindowProc, MAKEINTRESOURCEA(IDR_MAIN_MENU),
+                             CS_OWNDC);
 }
 
 RECT mapAreaRect(HWND window) {

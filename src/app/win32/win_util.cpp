@@ -6,13 +6,11 @@
 #include "race/standings.h"
 #include "resource.h"
 
-bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName) {
+bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName,
+                         UINT extraStyle) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
-  // CS_OWNDC: every paint gets the window's own device back as it was left. A device from the
-  // shared cache is reset to the default font at every paint, which under Wine reads the X
-  // resources for font smoothing again (files opened, dozens of times a second during playback).
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  wc.style = CS_HREDRAW | CS_VREDRAW | extraStyle;
   wc.lpfnWndProc = windowProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KERVIO));

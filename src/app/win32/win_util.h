@@ -11,8 +11,10 @@ class Surface;
 using DrawOnSurface = void (*)(Surface& surface);
 
 // Registers a window class of Kervio: redrawn whole on resize, the program's icons, the arrow
-// cursor, the system window colour behind it, `menuName` (or none). False on failure.
-bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName);
+// cursor, the system window colour behind it, `menuName` (or none), and `extraStyle`. False on
+// failure.
+bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC windowProc, const char* menuName,
+                         UINT extraStyle = 0);
 
 // Draws width x height pixels into `bitmap`, made compatible with `like`: first its background, a
 // copy of `background` (a device at least that large) or else the system window colour; then `draw`

@@ -42,8 +42,10 @@ GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
   // selection reads the X resources again.
   HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
   oldFont_ = GetCurrentObject(dc_, OBJ_FONT) == font ? nullptr : SelectObject(dc_, font);
-  oldPen_ = SelectObject(dc_, GetStockObject(BLACK_PEN));
-  oldBrush_ = SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  wantedPen_ = selectedPen_ = GetStockObject(BLACK_PEN);
+  wantedBrush_ = selectedBrush_ = GetStockObject(WHITE_BRUSH);
+  oldPen_ = SelectObject(dc_, selectedPen_);
+  oldBrush_ = SelectObject(dc_, selectedBrush_);
   oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
   oldArcDirection_ = SetArcDirection(dc_, AD_COUNTERCLOCKWISE);
   oldTextColour_ = SetTextColor(dc_, RGB(0, 0, 0));
@@ -65,25 +67,50 @@ GdiSurface::~GdiSurface() {
 
 void GdiSurface::moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
 
-void GdiSurface::lineTo(int x, int y) { LineTo(dc_, x, y); }
+void GdiSurface::usePen() {
+  if (wantedPen_ == selectedPen_) return;
+  SelectObject(dc_, wantedPen_);
+  selectedPen_ = wantedPen_;
+}
+
+void GdiSurface::useBrush() {
+  if (wantedBrush_ == selectedBrush_) return;
+  SelectObject(dc_, wantedBrush_);
+  selectedBrush_ = wantedBrush_;
+}
+
+void GdiSurface::lineTo(int x, int y) {
+  usePen();
+  LineTo(dc_, x, y);
+}
 
 void GdiSurface::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  usePen();
   Arc(dc_, left, top, right, bottom, x1, y1, x2, y2);
 }
 
-void GdiSurface::ellipse(int left, int top, int right, int bottom) { Ellipse(dc_, left, top, right, bottom); }
+void GdiSurface::ellipse(int left, int top, int right, int bottom) {
+  usePen();
+  useBrush();
+  Ellipse(dc_, left, top, right, bottom);
+}
 
 void GdiSurface::text(int x, int y, std::string_view s) {
   if (s.size() > size_t(INT_MAX)) return;
   TextOutA(dc_, x, y, s.data(), int(s.size()));
 }
 
-void GdiSurface::setTextColour(Rgb colour) { SetTextColor(dc_, toColorRef(colour)); }
+void GdiSurface::setTextColour(Rgb colour) {
+  const COLORREF wanted = toColorRef(colour);
+  if (wanted == textColour_) return;
+  SetTextColor(dc_, wanted);
+  textColour_ = wanted;
+}
 
 Rgb GdiSurface::setPen(Rgb colour) {
   Rgb previous = pen_;
   if (HPEN pen = cache_.pen(colour)) {
-    SelectObject(dc_, pen);
+    wantedPen_ = pen;
     pen_ = colour;
   }
   return previous;
@@ -92,7 +119,7 @@ Rgb GdiSurface::setPen(Rgb colour) {
 Rgb GdiSurface::setBrush(Rgb colour) {
   Rgb previous = brush_;
   if (HBRUSH brush = cache_.brush(colour)) {
-    SelectObject(dc_, brush);
+    wantedBrush_ = brush;
     brush_ = colour;
   }
   return previous;

@@ -31,7 +31,10 @@ class GdiObjectCache {
 
 // Draws on `dc` for the lifetime of the object: selects the stock fixed-pitch font, a transparent
 // text background and counterclockwise arcs, and puts the device's earlier objects back at the end.
-// The device starts with a black pen and a white brush.
+// The device starts with a black pen and a white brush. A pen or brush is selected only when a
+// drawing call needs it and another one is in the device, and the text colour only set when it
+// changes: a car marker sets its colours and puts the previous ones back, and under Wine every
+// selection is a call into the window system's side.
 class GdiSurface final : public Surface {
  public:
   GdiSurface(HDC dc, GdiObjectCache& cache);
@@ -56,6 +59,12 @@ class GdiSurface final : public Surface {
   HGDIOBJ oldFont_, oldPen_, oldBrush_;
   int oldBkMode_, oldArcDirection_;
   COLORREF oldTextColour_;
+  void usePen();
+  void useBrush();
+
   Rgb pen_{0, 0, 0}, brush_{255, 255, 255};
+  HGDIOBJ wantedPen_, wantedBrush_;      // what the next drawing call draws with
+  HGDIOBJ selectedPen_, selectedBrush_;  // what the device holds
+  COLORREF textColour_ = RGB(0, 0, 0);
   int lineHeight_ = 0, maxCharWidth_ = 0;
 };
