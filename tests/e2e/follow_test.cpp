@@ -205,8 +205,10 @@ TEST_F(Follow, ResultsRowsAndArrowKeysFollowAndTheFollowedRowEndsIt) {
   click(results, 40, rowY(0));  // the followed row again
   EXPECT_TRUE(mapIsPlainAgain());
   EXPECT_TRUE(bandShows(results, false));
-  // A row below the table chooses nobody.
+  // A row below the table chooses nobody. The main window is raised and repainted first (the
+  // band check above raised the results window over it), then the map must stay as it is.
   click(results, 40, rowY(40));
+  EXPECT_TRUE(mapIsPlainAgain());
   EXPECT_TRUE(holdsFor([&] {
     Image map;
     return captureMapArea(map) && samePicture(map, plain_);
