@@ -104,3 +104,35 @@ void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Ite
     }
   }
 }
+
+namespace {
+
+bool touch(const PixelBox& a, const PixelBox& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+void mergeTouchingBoxes(std::vector<PixelBox>& boxes) {
+  // Each box in turn swallows every later box it touches; a box that grew may now touch boxes
+  // it passed before, so the pass repeats until nothing merges. Boxes are few (a handful per
+  // car), so the quadratic passes cost microseconds.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size();) {
+        if (!touch(boxes[i], boxes[j])) {
+          ++j;
+          continue;
+        }
+        PixelBox& a = boxes[i];
+        const PixelBox& b = boxes[j];
+        a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+        boxes[j] = boxes.back();
+        boxes.pop_back();
+        merged = true;
+      }
+    }
+  }
+}

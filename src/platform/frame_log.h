@@ -55,3 +55,9 @@ class FrameLog final : public Surface {
 // in place; `changed` is cleared first and keeps its memory.
 void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Item>& after,
                   std::vector<PixelBox>& changed);
+
+// Replaces every group of boxes that overlap or touch, directly or through others, by the box
+// around the group, in place. The boxes then cover at least what they covered before, in far
+// fewer pieces: a moving car's disc, line and name, old and new, become one box, so the region
+// handed to the window system is built from a few rectangles instead of six per car.
+void mergeTouchingBoxes(std::vector<PixelBox>& boxes);

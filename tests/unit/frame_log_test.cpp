@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -141,3 +143,55 @@ TEST(FrameLog, SetPenAndBrushReturnTheColourBefore) {
 }
 
 }  // namespace
+
+// Groups of boxes that overlap or touch become the box around each group; apart ones stay.
+TEST(MergeTouchingBoxes, Table) {
+  struct Case {
+    const char* name;
+    std::vector<PixelBox> in, out;  // `out` in any order
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"apart", {{0, 0, 5, 5}, {10, 0, 15, 5}}, {{0, 0, 5, 5}, {10, 0, 15, 5}}},
+      {"overlapping", {{0, 0, 5, 5}, {3, 3, 8, 8}}, {{0, 0, 8, 8}}},
+      {"edge to edge", {{0, 0, 5, 5}, {5, 0, 9, 5}}, {{0, 0, 9, 5}}},
+      // The third box touches only the box the first two became.
+      {"through a grown box", {{0, 0, 4, 4}, {20, 0, 24, 4}, {2, 2, 22, 3}}, {{0, 0, 24, 4}}},
+      {"a chain in reverse order", {{20, 0, 25, 5}, {10, 0, 21, 5}, {0, 0, 11, 5}}, {{0, 0, 25, 5}}},
+      {"one inside another", {{2, 2, 3, 3}, {0, 0, 10, 10}, {40, 40, 41, 41}}, {{0, 0, 10, 10}, {40, 40, 41, 41}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PixelBox> boxes = c.in;
+    mergeTouchingBoxes(boxes);
+    auto sorted = [](std::vector<PixelBox> v) {
+      std::sort(v.begin(), v.end(), [](const PixelBox& a, const PixelBox& b) {
+        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+      });
+      return v;
+    };
+    EXPECT_EQ(sorted(boxes), sorted(c.out)) << c.name;
+  }
+}
+
+// The merged boxes of a crowd of moving markers still cover every pixel the changes covered, and
+// no two of them touch any more.
+TEST(MergeTouchingBoxes, CoverEveryChangedPixelInFewerBoxes) {
+  auto crowd = [](int shift) {
+    return [shift](Surface& s) {
+      for (int car = 0; car < 16; ++car) marker(20 + (car % 4) * 30 + shift, 30 + (car / 4) * 25, {0, 0, 255}, "A.Name")(s);
+    };
+  };
+  std::vector<PixelBox> changed = changesBetween(crowd(0), crowd(3));
+  ASSERT_FALSE(changed.empty());
+  std::vector<PixelBox> merged = changed;
+  mergeTouchingBoxes(merged);
+  EXPECT_LT(merged.size(), changed.size());
+  for (const PixelBox& b : changed)
+    for (int y = b.top; y < b.bottom; ++y)
+      for (int x = b.left; x < b.right; ++x) ASSERT_TRUE(covers(merged, x, y)) << x << "," << y;
+  for (size_t i = 0; i < merged.size(); ++i)
+    for (size_t j = i + 1; j < merged.size(); ++j) {
+      const PixelBox &a = merged[i], &b = merged[j];
+      EXPECT_FALSE(a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) << i << " " << j;
+    }
+}

@@ -45,6 +45,7 @@ MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   MapChange found = MapChange::All;
   if (changes.haveLatest) {
     changedBoxes(changes.logs[changes.latest].items(), log.items(), changes.changed);
+    mergeTouchingBoxes(changes.changed);
     found = changes.changed.empty() ? MapChange::None : MapChange::Boxes;
     if (found == MapChange::Boxes) {
       SetRectRgn(changes.region, 0, 0, 0, 0);
