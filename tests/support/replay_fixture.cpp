@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "writers/zem_writer.h"
+
 namespace fixture {
 
 TempFolder::TempFolder(const std::string& label) {
@@ -26,6 +28,16 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+std::string installOvalTrack(const std::filesystem::path& zem, const std::string& name, const std::string& displayName) {
+  zem::InstallOptions options;
+  options.trackName = name;
+  if (!displayName.empty()) options.displayName = displayName;
+  options.layout = zem::presetLayout("oval");
+  uint32_t length = 0;
+  std::string error;
+  return zem::installTrack(zem.string(), options, length, error) ? std::string() : error;
 }
 
 }  // namespace fixture

@@ -34,4 +34,9 @@ class TempFolder {
 
 bool writeFile(const std::string& path, const Bytes& bytes);
 
+// Installs the track `name` on the "oval" layout into the Zem folder `zem` (with `displayName`
+// when it is not empty): the writer's error text, or "" when it is installed.
+std::string installOvalTrack(const std::filesystem::path& zem, const std::string& name = "ring",
+                             const std::string& displayName = "");
+
 }  // namespace fixture

@@ -53,12 +53,7 @@ std::vector<SurfaceCall> bandCalls(int line, int columns, const RecordingSurface
 class FollowedDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    zem::InstallOptions options;
-    options.trackName = "ring";
-    options.layout = zem::presetLayout("oval");
-    uint32_t length = 0;
-    std::string error;
-    ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+    ASSERT_EQ(fixture::installOvalTrack(folder.path()), "");
     auto bytes = ReplayBytes::standard({{"Ada", "Lind", 0, 3}, {"Bo", "Kern", 4, 7}});
     bytes.lapBlock().crossings(3, {1000, 40000}).crossings(7, {2000, 50000});
     bytes.lapBlock().crossings(3, {1000, 40000}).crossings(7, {2000, 50000});

@@ -166,4 +166,15 @@ std::string shortString(const std::vector<uint8_t>& bytes, size_t& pos) {
   return s;
 }
 
+std::vector<Frame> framesBeforeMotion(StreamClient& client, size_t limit) {
+  constexpr uint8_t kMotionType = 2;
+  std::vector<Frame> frames;
+  Frame f;
+  while (frames.size() < limit && client.next(f)) {
+    frames.push_back(f);
+    if (f.type == kMotionType) break;
+  }
+  return frames;
+}
+
 }  // namespace demo_server

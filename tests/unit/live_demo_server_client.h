@@ -62,6 +62,9 @@ class StreamClient {
   std::vector<uint8_t> buffer_;
 };
 
+// The frames up to and including the first motion message, at most `limit` of them.
+std::vector<Frame> framesBeforeMotion(StreamClient& client, size_t limit = 40);
+
 // Short string of the stream: up to and including the first NUL, at most 16 bytes.
 std::string shortString(const std::vector<uint8_t>& bytes, size_t& pos);
 

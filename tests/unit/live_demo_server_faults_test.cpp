@@ -24,6 +24,7 @@ namespace {
 using demo_server::Frame;
 using demo_server::ServerProcess;
 using demo_server::StreamClient;
+using demo_server::framesBeforeMotion;
 
 const std::string kServer = std::string(KERVIO_TOOLS_DIR) + "/raceserver";
 constexpr uint8_t kMotion = 2, kChat = 3, kDrivers = 4;
@@ -60,17 +61,6 @@ class LiveDemoServerFaults : public ::testing::Test {
         std::make_unique<ServerProcess>(kServer, all, folder.file("port" + std::to_string(servers.size()))));
     EXPECT_NE(servers.back()->port(), 0) << "the server did not start";
     return servers.back().get();
-  }
-
-  // Frames up to and including the first motion message.
-  static std::vector<Frame> framesBeforeMotion(StreamClient& client, size_t limit) {
-    std::vector<Frame> frames;
-    Frame f;
-    while (frames.size() < limit && client.next(f)) {
-      frames.push_back(f);
-      if (f.type == kMotion) break;
-    }
-    return frames;
   }
 
   fixture::TempFolder folder{"live_demo_server_faults"};

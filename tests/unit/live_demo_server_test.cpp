@@ -30,6 +30,7 @@ namespace {
 using demo_server::Frame;
 using demo_server::ServerProcess;
 using demo_server::StreamClient;
+using demo_server::framesBeforeMotion;
 
 const std::string kTools = KERVIO_TOOLS_DIR;
 const std::string kServer = kTools + "/raceserver";
@@ -159,17 +160,6 @@ class LiveDemoServer : public ::testing::Test {
     servers.push_back(std::make_unique<ServerProcess>(kServer, all, portFile));
     EXPECT_NE(servers.back()->port(), 0) << "the server did not start";
     return servers.back().get();
-  }
-
-  // Frames up to and including the first motion message, at most `limit` of them.
-  static std::vector<Frame> framesBeforeMotion(StreamClient& client, size_t limit = 40) {
-    std::vector<Frame> frames;
-    Frame f;
-    while (frames.size() < limit && client.next(f)) {
-      frames.push_back(f);
-      if (f.type == kMotion) break;
-    }
-    return frames;
   }
 
   fixture::TempFolder folder{"live_demo_server"};

@@ -21,13 +21,7 @@ using live::operator+;
 class LiveTick : public ::testing::Test {
  protected:
   void SetUp() override {
-    zem::InstallOptions options;
-    options.trackName = "ring";
-    options.displayName = "Ring Road";
-    options.layout = zem::presetLayout("oval");
-    uint32_t length = 0;
-    std::string error;
-    ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+    ASSERT_EQ(fixture::installOvalTrack(folder.path(), "ring", "Ring Road"), "");
     session = std::make_unique<LiveSession>(env, LiveServer{0x0100007F, 12345, ""});
   }
   void send(uint8_t type, const Bytes& payload) {

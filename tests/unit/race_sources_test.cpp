@@ -39,12 +39,7 @@ bool sameCalls(const std::vector<SurfaceCall>& a, const std::vector<SurfaceCall>
 class RaceSourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zem::InstallOptions options;
-    options.trackName = "ring";
-    options.layout = zem::presetLayout("oval");
-    uint32_t length = 0;
-    std::string error;
-    ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+    ASSERT_EQ(fixture::installOvalTrack(folder.path()), "");
     auto bytes = ReplayBytes::standard({{"Ada", "Lind", 0, 3}, {"Bo", "Kern", 4, 7}});
     bytes.frameStream();
     for (uint32_t f = 0; f < 200; ++f)

@@ -49,12 +49,7 @@ TEST(ReplayClockLine, ShowsTheSessionTime) {
 class ReplayOverlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    zem::InstallOptions options;
-    options.trackName = "ring";
-    options.layout = zem::presetLayout("oval");
-    uint32_t length = 0;
-    std::string error;
-    ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+    ASSERT_EQ(fixture::installOvalTrack(folder.path()), "");
   }
   std::unique_ptr<ReplayPlayer> open(const ReplayBytes& bytes) {
     const std::string path = folder.file("overlay.rpy");

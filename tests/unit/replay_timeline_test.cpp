@@ -121,12 +121,7 @@ ReplayBytes handMadeMeeting() {
 class ReplayTimelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zem::InstallOptions options;
-    options.trackName = "ring";
-    options.layout = zem::presetLayout("oval");
-    uint32_t length = 0;
-    std::string error;
-    ASSERT_TRUE(zem::installTrack(folder.path().string(), options, length, error)) << error;
+    ASSERT_EQ(fixture::installOvalTrack(folder.path()), "");
     zem = folder.path().string();
   }
   std::string write(const ReplayBytes& bytes, const std::string& name = "timeline.rpy") {
