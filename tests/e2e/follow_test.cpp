@@ -25,10 +25,6 @@ constexpr COLORREF kRing = RGB(255, 0, 255);
 constexpr COLORREF kBand = RGB(255, 236, 140);
 constexpr int kResultsHeaderRows = 2;
 
-bool samePicture(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
-}
-
 // Where two pictures of the same size differ, and how many of the differing pixels of `after`
 // have the ring's colour.
 struct Difference {
@@ -84,17 +80,8 @@ class Follow : public ReplayTest {
     saveScreenshot("follow_none.png", plain_);
   }
 
-  // A picture of the map area once two captures in a row agree.
-  bool stillMap(Image& map) {
-    return waitFor(
-        [&] {
-          Image first;
-          if (!captureMapArea(first)) return false;
-          Sleep(200);
-          return captureMapArea(map) && samePicture(first, map);
-        },
-        kWindowWaitMs, 50);
-  }
+  // A picture of the map area once two captures 200 ms apart agree (the map is paused).
+  bool stillMap(Image& map) { return ReplayTest::stillMap(map, 200); }
   // Waits until the map differs from the plain one by a ring: the change is no larger than the
   // ring's box and drawn in its colour. `map` is the last picture.
   ::testing::AssertionResult mapShowsARing(Image& map) {

@@ -19,10 +19,6 @@ namespace {
 
 constexpr char kStandingsClass[] = "Kervio Standings Window";
 
-bool samePicture(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
-}
-
 // The box around the black pixels of a map picture outside the clock line: the track outline
 // (and the black cars on it); empty without any.
 RECT blackBox(const Image& image) {

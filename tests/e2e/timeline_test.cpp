@@ -21,10 +21,6 @@ constexpr int kSliderId = 33160;
 constexpr int kPlaceId = 33161;
 constexpr int kFramesPerSecond = 36;
 
-bool samePicture(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
-}
-
 class Timeline : public ReplayTest {
  protected:
   void startReplay(const char* file) {
@@ -63,18 +59,6 @@ class Timeline : public ReplayTest {
   void letGoOfThumb(int value) const {
     SendMessageA(toolbar_, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, value), reinterpret_cast<LPARAM>(slider_));
     SendMessageA(toolbar_, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider_));
-  }
-
-  // Waits for a map picture that stays the same over half a second.
-  bool stillMap(Image& picture) {
-    return waitFor(
-        [&] {
-          Image first;
-          if (!captureMapArea(first)) return false;
-          Sleep(500);
-          return captureMapArea(picture) && samePicture(first, picture);
-        },
-        kWindowWaitMs, 100);
   }
 
   // A picture of the standings window's client area, raised first.

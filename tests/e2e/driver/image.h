@@ -15,6 +15,11 @@ struct Image {
   COLORREF pixel(int x, int y) const;  // black outside the picture
 };
 
+// The same size and the same pixels.
+inline bool samePicture(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
 // Copies the window's rectangle from the screen (raise the window first: what covers it is copied).
 bool captureWindow(HWND window, Image& image);
 // Copies a rectangle of the screen (several windows side by side, for instance).

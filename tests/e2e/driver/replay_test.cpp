@@ -98,6 +98,17 @@ bool ReplayTest::captureMapArea(Image& image) {
   return image.width > 0;
 }
 
+bool ReplayTest::stillMap(Image& picture, unsigned settleMs) {
+  return waitFor(
+      [&] {
+        Image first;
+        if (!captureMapArea(first)) return false;
+        Sleep(settleMs);
+        return captureMapArea(picture) && samePicture(first, picture);
+      },
+      kWindowWaitMs, 50);
+}
+
 void ReplayTest::saveScreenshot(const std::string& name, const Image& image) {
   if (e2eOptions().screenshotDir.empty()) return;
   EXPECT_TRUE(writePng(e2eOptions().screenshotDir + "\\" + name, image)) << name;

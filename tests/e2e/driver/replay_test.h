@@ -36,6 +36,8 @@ class ReplayTest : public KervioTest {
 
   // A picture of the map area (the window is raised first).
   bool captureMapArea(Image& image);
+  // A picture of the map area once two captures `settleMs` apart agree (waits kWindowWaitMs).
+  bool stillMap(Image& picture, unsigned settleMs = 500);
   // Saves a picture under --screenshots when given.
   void saveScreenshot(const std::string& name, const Image& image);
 };
