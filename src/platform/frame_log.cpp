@@ -34,6 +34,11 @@ PixelBox boxAround(int x1, int y1, int x2, int y2) {
   return {std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2};
 }
 
+PixelBox textBox(int x, int y, size_t length, int lineHeight, int maxCharWidth) {
+  const int width = int(std::min<size_t>(length, 4096)) * maxCharWidth;
+  return boxAround(x, y, x + width, y + lineHeight);
+}
+
 bool byFingerprint(const FrameLog::Item& a, const FrameLog::Item& b) { return a.fingerprint < b.fingerprint; }
 
 }  // namespace
@@ -70,8 +75,8 @@ void FrameLog::ellipse(int left, int top, int right, int bottom) {
 }
 
 void FrameLog::text(int x, int y, std::string_view s) {
-  const int width = int(std::min<size_t>(s.size(), 4096)) * maxCharWidth_;
-  add(Fingerprint(kText).add(x).add(y).add(s).add(textColour_).value(), boxAround(x, y, x + width, y + lineHeight_));
+  add(Fingerprint(kText).add(x).add(y).add(s).add(textColour_).value(),
+      textBox(x, y, s.size(), lineHeight_, maxCharWidth_));
 }
 
 Rgb FrameLog::setPen(Rgb colour) {
@@ -84,6 +89,38 @@ Rgb FrameLog::setBrush(Rgb colour) {
   Rgb old = brush_;
   brush_ = colour;
   return old;
+}
+
+bool BoxFilterSurface::meetsBoxes(const PixelBox& bounds) const {
+  for (const PixelBox& b : boxes_) {
+    if (bounds.left < b.right && b.left < bounds.right && bounds.top < b.bottom && b.top < bounds.bottom) return true;
+  }
+  return false;
+}
+
+void BoxFilterSurface::moveTo(int x, int y) {
+  x_ = x;
+  y_ = y;
+  inner_.moveTo(x, y);
+}
+
+void BoxFilterSurface::lineTo(int x, int y) {
+  if (meetsBoxes(boxAround(x_, y_, x, y))) inner_.lineTo(x, y);
+  else inner_.moveTo(x, y);
+  x_ = x;
+  y_ = y;
+}
+
+void BoxFilterSurface::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  if (meetsBoxes(boxAround(left, top, right, bottom))) inner_.arc(left, top, right, bottom, x1, y1, x2, y2);
+}
+
+void BoxFilterSurface::ellipse(int left, int top, int right, int bottom) {
+  if (meetsBoxes(boxAround(left, top, right, bottom))) inner_.ellipse(left, top, right, bottom);
+}
+
+void BoxFilterSurface::text(int x, int y, std::string_view s) {
+  if (meetsBoxes(textBox(x, y, s.size(), inner_.lineHeight(), inner_.maxCharWidth()))) inner_.text(x, y, s);
 }
 
 void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Item>& after,

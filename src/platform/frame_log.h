@@ -50,6 +50,34 @@ class FrameLog final : public Surface {
   std::vector<Item> items_;
 };
 
+// Passes on to `inner` only the drawing calls whose box, as a FrameLog bounds it, meets one of
+// `boxes`; pens, brushes and the text colour always pass. When the target is clipped to those
+// boxes, what is left out could not have drawn a pixel there, so the picture is the same at a
+// fraction of the calls: a frame of playback redraws the few cars that moved, not all of them.
+// A line left out still moves the current position, so the next line starts where it should.
+class BoxFilterSurface final : public Surface {
+ public:
+  BoxFilterSurface(Surface& inner, const std::vector<PixelBox>& boxes) : inner_(inner), boxes_(boxes) {}
+
+  void moveTo(int x, int y) override;
+  void lineTo(int x, int y) override;
+  void arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) override;
+  void ellipse(int left, int top, int right, int bottom) override;
+  void text(int x, int y, std::string_view s) override;
+  void setTextColour(Rgb colour) override { inner_.setTextColour(colour); }
+  Rgb setPen(Rgb colour) override { return inner_.setPen(colour); }
+  Rgb setBrush(Rgb colour) override { return inner_.setBrush(colour); }
+  int lineHeight() const override { return inner_.lineHeight(); }
+  int maxCharWidth() const override { return inner_.maxCharWidth(); }
+
+ private:
+  bool meetsBoxes(const PixelBox& bounds) const;
+
+  Surface& inner_;
+  const std::vector<PixelBox>& boxes_;
+  int x_ = 0, y_ = 0;  // the current position of moveTo/lineTo
+};
+
 // The boxes of every call found in one log and not in the other (as many times as it occurs): what
 // must be repainted to turn the picture of `before` into that of `after`. Sorts both logs' items
 // in place; `changed` is cleared first and keeps its memory.

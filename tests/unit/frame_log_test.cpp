@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/recording.h"
+
 namespace {
 
 using Drawing = std::function<void(Surface&)>;
@@ -194,4 +196,148 @@ TEST(MergeTouchingBoxes, CoverEveryChangedPixelInFewerBoxes) {
       const PixelBox &a = merged[i], &b = merged[j];
       EXPECT_FALSE(a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) << i << " " << j;
     }
+}
+
+// ---- BoxFilterSurface ----
+
+namespace {
+
+// What a surface's calls draw, each with what is in force for it: a line with both its ends and
+// its pen, an ellipse with its pen and brush, a text with its colour.
+struct Drawn {
+  SurfaceCall::Kind kind;
+  int v[8];
+  Rgb pen, brush, textColour;
+  std::string text;
+  bool operator==(const Drawn& o) const {
+    return kind == o.kind && std::equal(v, v + 8, o.v) && pen == o.pen && brush == o.brush &&
+           textColour == o.textColour && text == o.text;
+  }
+};
+
+std::vector<Drawn> drawnBy(const RecordingSurface& s) {
+  std::vector<Drawn> out;
+  Rgb pen{}, brush{255, 255, 255}, textColour{};
+  int x = 0, y = 0;
+  for (const SurfaceCall& c : s.calls) {
+    switch (c.kind) {
+      case SurfaceCall::MoveTo:
+        x = c.v[0], y = c.v[1];
+        break;
+      case SurfaceCall::LineTo:
+        out.push_back({c.kind, {x, y, c.v[0], c.v[1]}, pen, {}, {}, {}});
+        x = c.v[0], y = c.v[1];
+        break;
+      case SurfaceCall::Arc:
+      case SurfaceCall::Ellipse:
+        out.push_back({c.kind, {c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7]}, pen,
+                       c.kind == SurfaceCall::Ellipse ? brush : Rgb{}, {}, {}});
+        break;
+      case SurfaceCall::Text:
+        out.push_back({c.kind, {c.v[0], c.v[1]}, {}, {}, textColour, c.text});
+        break;
+      case SurfaceCall::TextColour:
+        textColour = c.colour;
+        break;
+      case SurfaceCall::Pen:
+        pen = c.colour;
+        break;
+      case SurfaceCall::Brush:
+        brush = c.colour;
+        break;
+    }
+  }
+  return out;
+}
+
+// The box a FrameLog gives the one drawing call of `draw`.
+PixelBox loggedBox(const Drawn& d) {
+  FrameLog log(11, 13);
+  switch (d.kind) {
+    case SurfaceCall::LineTo:
+      log.moveTo(d.v[0], d.v[1]);
+      log.lineTo(d.v[2], d.v[3]);
+      break;
+    case SurfaceCall::Arc:
+      log.arc(d.v[0], d.v[1], d.v[2], d.v[3], d.v[4], d.v[5], d.v[6], d.v[7]);
+      break;
+    case SurfaceCall::Ellipse:
+      log.ellipse(d.v[0], d.v[1], d.v[2], d.v[3]);
+      break;
+    default:
+      log.text(d.v[0], d.v[1], d.text);
+      break;
+  }
+  return log.items().at(0).bounds;
+}
+
+bool meets(const PixelBox& a, const std::vector<PixelBox>& boxes) {
+  for (const PixelBox& b : boxes)
+    if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) return true;
+  return false;
+}
+
+}  // namespace
+
+// Through the filter, a frame of moving cars over a track draws exactly those of its calls that
+// meet the changed boxes, in order, each from the same point and with the same pen, brush and
+// text colour as without it; the calls it leaves out are many.
+TEST(BoxFilterSurface, DrawsWhatMeetsTheBoxesAsTheFrameWould) {
+  auto frame = [](int shift) {
+    return [shift](Surface& s) {
+      track()(s);
+      for (int car = 0; car < 16; ++car) {
+        const int moved = car % 3 == 0 ? shift : 0;  // a third of the cars move
+        marker(20 + (car % 4) * 70 + moved, 30 + (car / 4) * 60, {uint8_t(car * 10), 0, 255}, "A.Name")(s);
+      }
+      s.setPen({0, 0, 0});
+      s.moveTo(5, 250);
+      s.lineTo(200, 250);
+      s.lineTo(24, 30);  // after a line left out, one that reaches a moving car
+    };
+  };
+  std::vector<PixelBox> boxes = changesBetween(frame(0), frame(4));
+  mergeTouchingBoxes(boxes);
+  ASSERT_FALSE(boxes.empty());
+
+  RecordingSurface whole(11, 13), filtered(11, 13);
+  frame(4)(whole);
+  BoxFilterSurface filter(filtered, boxes);
+  frame(4)(filter);
+
+  std::vector<Drawn> expected;
+  for (const Drawn& d : drawnBy(whole))
+    if (meets(loggedBox(d), boxes)) expected.push_back(d);
+  const std::vector<Drawn> drawn = drawnBy(filtered);
+  EXPECT_TRUE(drawn == expected) << drawn.size() << " calls drawn, " << expected.size() << " expected";
+  EXPECT_LT(drawn.size() * 2, drawnBy(whole).size());
+}
+
+// Where a call's box lies against one box: right and bottom edges are outside a box.
+TEST(BoxFilterSurface, CallsAtTheEdgesOfABox) {
+  const std::vector<PixelBox> boxes{{100, 100, 110, 110}};
+  struct Case {
+    const char* label;
+    std::function<void(Surface&)> draw;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"ellipse inside", [](Surface& s) { s.ellipse(102, 102, 105, 105); }, true},
+      {"ellipse whose box ends at the box's left edge", [](Surface& s) { s.ellipse(90, 100, 98, 105); }, false},
+      {"ellipse whose box (one pixel of room) reaches the left column", [](Surface& s) { s.ellipse(90, 100, 99, 105); }, true},
+      {"ellipse just right of the box", [](Surface& s) { s.ellipse(111, 100, 115, 105); }, false},
+      {"line across the box from far away", [](Surface& s) { s.moveTo(0, 105); s.lineTo(500, 105); }, true},
+      {"line below the box", [](Surface& s) { s.moveTo(0, 112); s.lineTo(500, 112); }, false},
+      {"text starting left whose width reaches in", [](Surface& s) { s.text(58, 100, "ABCD"); }, true},
+      {"text one character too short to reach in", [](Surface& s) { s.text(58, 100, "ABC"); }, false},
+      {"arc around the box", [](Surface& s) { s.arc(95, 95, 115, 115, 115, 105, 115, 105); }, true},
+      {"arc above the box", [](Surface& s) { s.arc(100, 80, 110, 97, 110, 90, 110, 90); }, false},
+  };
+  for (const Case& c : cases) {
+    RecordingSurface out(11, 13);
+    BoxFilterSurface filter(out, boxes);
+    c.draw(filter);
+    const std::vector<Drawn> drawn = drawnBy(out);
+    EXPECT_EQ(drawn.size(), c.drawn ? 1u : 0u) << c.label;
+  }
 }

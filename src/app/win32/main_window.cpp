@@ -79,7 +79,7 @@ bool mapUpdateRegion(HDC paintDc, HRGN region) {
 // Draws the map area into the off-screen bitmap and copies it below the toolbar at once. Only the
 // part in `view->updateRegion` (map-area coordinates) is drawn and copied when `clipped`: the rest
 // of the screen already shows the same picture. The track outline comes from the track layer; only
-// the cars and the text line are drawn anew. `dc` is clipped to that part by its caller.
+// the cars and the text line are drawn anew.
 void drawMap(HWND window, HDC dc, MapView& view, bool clipped) {
   SetViewportOrgEx(dc, 0, toolbarHeight(), nullptr);
   const RECT area = mapAreaRect(window);
@@ -100,20 +100,17 @@ void onPaint(HWND window) {
   EndPaint(window, &ps);
 }
 
-// Draws the boxes a step changed (`region`, client coordinates) at once, as the paint would draw
-// them. Under Wine an invalidation and the paint it brings cost seven round trips to the window
-// system; at 36 frames a second that is most of the program's time. False: nothing was drawn (the
-// caller invalidates instead).
-bool paintMapNow(HWND window, MapView& view, HRGN region) {
-  if (!view.updateRegion || CombineRgn(view.updateRegion, region, nullptr, RGN_COPY) == ERROR) return false;
-  OffsetRgn(view.updateRegion, 0, -toolbarHeight());
+// Draws the boxes the last step changed at once, as the paint would draw them. Under Wine an
+// invalidation and the paint it brings cost seven round trips to the window system; at 36 frames a
+// second that is most of the program's time. False: nothing was drawn (the caller invalidates).
+bool paintMapNow(HWND window, MapView& view) {
   HDC dc = GetDC(window);
   if (!dc) return false;
-  SelectClipRgn(dc, region);
-  drawMap(window, dc, view, true);
-  SelectClipRgn(dc, nullptr);
+  const RECT area = mapAreaRect(window);
+  const bool drawn = view.drawChangedBoxes(dc, toolbarHeight(), area.right, area.bottom, drawRaceSourceTrack,
+                                           drawRaceSourceOverTrack, drawRaceSource);
   ReleaseDC(window, dc);
-  return true;
+  return drawn;
 }
 
 // The paint covers the whole map area, so the window's own background is never erased. The toolbar
@@ -127,8 +124,9 @@ void onEraseBackground(HDC dc) {
 
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
-  if (!stepSource(appState)) return;
+  const bool stepped = stepSource(appState);
   followReplayTimeline();
+  if (!stepped) return;
   // The outline stays while the fit and the track stay (a refit or another track forgets the last
   // step): only what is drawn over it can change from step to step. A live tick always asks for a
   // repaint; an overlay that did not change invalidates nothing.
@@ -139,8 +137,12 @@ void onTimer(HWND window) {
     case MapChange::None:
       break;
     case MapChange::Boxes:
-      if (!paintMapNow(window, *view, view->changes.region)) InvalidateRgn(window, view->changes.region, FALSE);
-      break;
+      if (paintMapNow(window, *view)) break;
+      if (HRGN region = changedRegion(view->changes)) {
+        InvalidateRgn(window, region, FALSE);
+        break;
+      }
+      [[fallthrough]];
     case MapChange::All:
       invalidateMapArea(window, mapAreaRect(window), false);
       break;

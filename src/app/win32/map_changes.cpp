@@ -1,5 +1,7 @@
 #include "app/win32/map_changes.h"
 
+#include <algorithm>
+
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/toolbar.h"
@@ -34,10 +36,7 @@ MapChanges::~MapChanges() {
 
 MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   const RECT area = mapAreaRect(window);
-  if (!readFontMetrics(window, changes) || (!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
-      (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {
-    return MapChange::All;
-  }
+  if (!readFontMetrics(window, changes)) return MapChange::All;
   const int next = 1 - changes.latest;
   FrameLog& log = changes.logs[next];
   log.clear();
@@ -46,22 +45,34 @@ MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   if (changes.haveLatest) {
     changedBoxes(changes.logs[changes.latest].items(), log.items(), changes.changed);
     mergeTouchingBoxes(changes.changed);
-    found = changes.changed.empty() ? MapChange::None : MapChange::Boxes;
-    if (found == MapChange::Boxes) {
-      SetRectRgn(changes.region, 0, 0, 0, 0);
-      for (const PixelBox& b : changes.changed) {
-        SetRectRgn(changes.box, b.left, b.top, b.right, b.bottom);
-        CombineRgn(changes.region, changes.region, changes.box, RGN_OR);
-      }
-      SetRectRgn(changes.box, area.left, area.top, area.right, area.bottom);
-      CombineRgn(changes.region, changes.region, changes.box, RGN_AND);
-      // Map-area coordinates to client coordinates: the map area starts below the toolbar.
-      OffsetRgn(changes.region, 0, appState.toolbar ? appState.toolbar->height : 0);
+    // Only the map area is ever drawn: boxes are cut to it, and those left empty dropped.
+    size_t kept = 0;
+    for (const PixelBox& b : changes.changed) {
+      const PixelBox cut{std::max(b.left, int(area.left)), std::max(b.top, int(area.top)),
+                         std::min(b.right, int(area.right)), std::min(b.bottom, int(area.bottom))};
+      if (cut.left < cut.right && cut.top < cut.bottom) changes.changed[kept++] = cut;
     }
+    changes.changed.resize(kept);
+    found = changes.changed.empty() ? MapChange::None : MapChange::Boxes;
   }
   changes.latest = next;
   changes.haveLatest = true;
   return found;
+}
+
+HRGN changedRegion(MapChanges& changes) {
+  if ((!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
+      (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {
+    return nullptr;
+  }
+  SetRectRgn(changes.region, 0, 0, 0, 0);
+  for (const PixelBox& b : changes.changed) {
+    SetRectRgn(changes.box, b.left, b.top, b.right, b.bottom);
+    CombineRgn(changes.region, changes.region, changes.box, RGN_OR);
+  }
+  // Map-area coordinates to client coordinates: the map area starts below the toolbar.
+  OffsetRgn(changes.region, 0, appState.toolbar ? appState.toolbar->height : 0);
+  return changes.region;
 }
 
 void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
@@ -69,8 +80,11 @@ void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) 
     case MapChange::None:
       break;
     case MapChange::Boxes:
-      InvalidateRgn(window, changes.region, FALSE);
-      break;
+      if (HRGN region = changedRegion(changes)) {
+        InvalidateRgn(window, region, FALSE);
+        break;
+      }
+      [[fallthrough]];
     case MapChange::All:
       invalidateMapArea(window, mapAreaRect(window), false);
       break;

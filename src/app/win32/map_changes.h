@@ -1,8 +1,8 @@
 #pragma once
 // Repainting only what changed on the map. After each step of the race source its overlay is drawn
 // into a FrameLog instead of pixels; the calls that differ from the previous step's give the boxes
-// to invalidate (old and new places of the cars that moved, the text line). The paint then redraws
-// the whole overlay clipped to that region, so the picture is the same as a full repaint.
+// to redraw (old and new places of the cars that moved, the text line). Only those boxes are
+// redrawn, with what meets them, so the picture is the same as a full repaint.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include "app/win32/win_util.h"
 #include "platform/frame_log.h"
 
-// The last two steps' logs and the memory of the region built from them; kept from step to step,
-// so that steady playback makes no new objects.
+// The last two steps' logs, the boxes that changed between them and the memory of a region made
+// of those boxes; kept from step to step, so that steady playback makes no new objects.
 struct MapChanges {
   MapChanges() = default;
   ~MapChanges();
@@ -28,13 +28,16 @@ struct MapChanges {
 
 enum class MapChange : uint8_t {
   None,   // the picture is the same as at the last call
-  Boxes,  // it differs inside `changes.region` (client coordinates, within the map area)
+  Boxes,  // it differs inside `changes.changed` (map-area coordinates, within the map area)
   All,    // nothing to compare with: all of the map area
 };
 
 // Where the picture `draw` makes differs from what the last call saw. The next call compares
 // with this one's picture, so the caller must bring the screen up to date (paint or invalidate).
 MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
+// The changed boxes as one region in client coordinates (below the toolbar) in `changes.region`;
+// null when it cannot be made.
+HRGN changedRegion(MapChanges& changes);
 // Invalidates, without erasing, the parts of the map area that findMapChanges finds.
 void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
 // The picture on the screen no longer follows the last log (a new source, a refit): the next step

@@ -1,5 +1,8 @@
 #include "app/win32/map_view.h"
 
+#include "app/win32/app_state.h"
+#include "platform/win32/gdi_surface.h"
+
 MapView::MapView() : updateRegion(CreateRectRgn(0, 0, 0, 0)) {}
 
 MapView::~MapView() {
@@ -13,6 +16,31 @@ HDC MapView::trackLayer(HDC like, int width, int height, DrawOnSurface drawTrack
   layerWidth = width;
   layerHeight = height;
   return memory;
+}
+
+bool MapView::drawChangedBoxes(HDC dc, int top, int width, int height, DrawOnSurface drawTrack,
+                               DrawOnSurface drawOverTrack, DrawOnSurface drawAll) {
+  if (width <= 0 || height <= 0) return false;
+  HDC track = trackLayer(dc, width, height, drawTrack);
+  HDC memory = bitmap.prepare(dc, width, height);
+  if (!memory) return false;
+  for (const PixelBox& b : changes.changed) {
+    if (track) {
+      BitBlt(memory, b.left, b.top, b.right - b.left, b.bottom - b.top, track, b.left, b.top, SRCCOPY);
+    } else {
+      const RECT box{b.left, b.top, b.right, b.bottom};
+      FillRect(memory, &box, GetSysColorBrush(COLOR_WINDOW));
+    }
+  }
+  {
+    // Whatever misses every box could not change a pixel that is copied below.
+    GdiSurface surface(memory, appState.gdiObjects);
+    BoxFilterSurface filtered(surface, changes.changed);
+    (track ? drawOverTrack : drawAll)(filtered);
+  }
+  for (const PixelBox& b : changes.changed)
+    BitBlt(dc, b.left, top + b.top, b.right - b.left, b.bottom - b.top, memory, b.left, b.top, SRCCOPY);
+  return true;
 }
 
 void MapView::forget() {

@@ -19,6 +19,14 @@ struct MapView {
   // paint copies it under the markers instead of drawing the whole outline again. Null when the
   // layer cannot be made.
   HDC trackLayer(HDC like, int width, int height, DrawOnSurface drawTrack);
+  // Draws the boxes of `changes.changed` (map-area coordinates) on `dc` at once, `top` pixels
+  // down: the track layer copied into each box of the off-screen bitmap, then what `drawOverTrack`
+  // draws that meets them (`drawAll`, the track included, when there is no layer), then each box
+  // copied to the screen. The bitmap outside the boxes is not brought up to date and never shown;
+  // every paint draws its own part anew. No region is made and no device clipped: the boxes are
+  // few, and this runs at every frame of playback. False when nothing could be drawn.
+  bool drawChangedBoxes(HDC dc, int top, int width, int height, DrawOnSurface drawTrack, DrawOnSurface drawOverTrack,
+                        DrawOnSurface drawAll);
   // The screen no longer shows what the layer and the change tracker hold (a new source, a refit,
   // new system colours): the next paint draws the layer again, the next step repaints everything.
   void forget();

@@ -20,6 +20,8 @@ constexpr int kGap = 8;
 constexpr int kMinSliderWidth = 60;
 // The thumb leaves this much of the slider's height below it for the tick marks.
 constexpr int kTickRoom = 10;
+// While playback moves the position, the thumb and the text follow it at most this often.
+constexpr uint32_t kFollowEveryMs = 100;
 
 // The slider, its text and what they show, kept from tick to tick so that a step that left the
 // position where it was costs nothing.
@@ -27,6 +29,7 @@ struct TimelineBar {
   HWND toolbar = nullptr, slider = nullptr, place = nullptr;
   WNDPROC toolbarProc = nullptr, sliderProc = nullptr;
   uint32_t shownPosition = UINT32_MAX;  // the position the text shows
+  uint32_t shownAt = 0;                 // tick count when it was shown
   int32_t shownValue = -1;              // the slider value last set (-1: set it again)
   RECT shownThumb{};                    // where the thumb was drawn for shownValue
   bool dragging = false;                // the thumb is held: it follows the mouse, not playback
@@ -59,6 +62,7 @@ void showPosition() {
   }
   if (position == bar.shownPosition) return;
   bar.shownPosition = position;
+  bar.shownAt = appState.clock.tickMs();
   char text[sizeof bar.text];
   formatTimelinePlace(position, replay->sessionMarks(), text, sizeof text);
   if (std::strcmp(text, bar.text) != 0) {
@@ -203,7 +207,14 @@ void hideReplayTimeline() {
   bar.text[0] = '\0';
 }
 
-void followReplayTimeline() { showPosition(); }
+void followReplayTimeline() {
+  const ReplayPlayer* replay = appState.currentReplay.get();
+  if (!replay || !bar.slider || replay->timelinePosition() == bar.shownPosition) return;
+  // Playback moves the position at every frame; following it ten times a second looks the same
+  // and spares the slider and the text most of their updates.
+  if (bar.shownPosition != UINT32_MAX && appState.clock.tickMs() - bar.shownAt < kFollowEveryMs) return;
+  showPosition();
+}
 
 bool timelineKey(HWND mainWindow, WPARAM key) {
   TimelineMove move;

@@ -14,7 +14,8 @@ void layoutTimelineBar(HWND toolbar);
 void showReplayTimeline();
 // No replay any more (closed, or a live session instead): the slider is disabled and empty.
 void hideReplayTimeline();
-// After a timer step that played frames: the thumb and the text follow when the position changed.
+// At every timer tick: the thumb and the text follow when the position changed, at most every
+// 100 ms while it keeps changing, so a position that stopped is shown within 100 ms.
 void followReplayTimeline();
 // The main window's WM_KEYDOWN: true for the timeline keys, which then moved the replay.
 bool timelineKey(HWND mainWindow, WPARAM key);
