@@ -1,6 +1,7 @@
 #include "platform/win32/gdi_surface.h"
 
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,38 @@ HBRUSH GdiObjectCache::brush(Rgb colour) {
   return made;
 }
 
+bool GdiObjectCache::fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth) {
+  if (lineHeight_ <= 0) {
+    TEXTMETRICA metrics{};
+    if (!GetTextMetricsA(dc, &metrics) || metrics.tmHeight <= 0 || metrics.tmMaxCharWidth <= 0) return false;
+    lineHeight_ = metrics.tmHeight;
+    maxCharWidth_ = metrics.tmMaxCharWidth;
+  }
+  lineHeight = lineHeight_;
+  maxCharWidth = maxCharWidth_;
+  return true;
+}
+
+const WORD* GdiObjectCache::glyphs(HDC dc, std::string_view s, int& count) {
+  if (s.empty() || s.size() > kGlyphText) return nullptr;
+  uint32_t hash = 2166136261u;
+  for (char c : s) hash = (hash ^ uint8_t(c)) * 16777619u;
+  GlyphText& place = glyphTexts_[(hash ^ (hash >> 16)) % (sizeof glyphTexts_ / sizeof glyphTexts_[0])];
+  if (place.length != s.size() || std::memcmp(place.text, s.data(), s.size()) != 0) {
+    place.length = uint8_t(s.size());
+    std::memcpy(place.text, s.data(), s.size());
+    const DWORD found = GetGlyphIndicesA(dc, s.data(), int(s.size()), place.glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    place.drawable = found != GDI_ERROR && found > 0 && found <= kGlyphText;
+    place.count = place.drawable ? uint8_t(found) : 0;
+    for (int i = 0; i < place.count; ++i) {
+      if (place.glyphs[i] == 0xFFFF) place.drawable = false;
+    }
+  }
+  if (!place.drawable) return nullptr;
+  count = place.count;
+  return place.glyphs;
+}
+
 // ---- GdiSurface ----
 
 GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
@@ -49,11 +82,7 @@ GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
   oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
   oldArcDirection_ = SetArcDirection(dc_, AD_COUNTERCLOCKWISE);
   oldTextColour_ = SetTextColor(dc_, RGB(0, 0, 0));
-  TEXTMETRICA metrics{};
-  if (GetTextMetricsA(dc_, &metrics)) {
-    lineHeight_ = metrics.tmHeight;
-    maxCharWidth_ = metrics.tmMaxCharWidth;
-  }
+  cache_.fixedFontMetrics(dc_, lineHeight_, maxCharWidth_);
 }
 
 GdiSurface::~GdiSurface() {
@@ -97,6 +126,11 @@ void GdiSurface::ellipse(int left, int top, int right, int bottom) {
 
 void GdiSurface::text(int x, int y, std::string_view s) {
   if (s.size() > size_t(INT_MAX)) return;
+  int count = 0;
+  if (const WORD* glyphs = cache_.glyphs(dc_, s, count)) {
+    ExtTextOutW(dc_, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), UINT(count), nullptr);
+    return;
+  }
   TextOutA(dc_, x, y, s.data(), int(s.size()));
 }
 

@@ -4,6 +4,7 @@
 // repaint selects objects it already has instead of making new ones.
 #include <windows.h>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/surface.h"
@@ -19,6 +20,19 @@ class GdiObjectCache {
 
   HPEN pen(Rgb colour);
   HBRUSH brush(Rgb colour);
+  // The fixed-pitch font's line height and widest character, read from the first device that asks
+  // and kept: every device the program draws on is the screen's or made like it, and asking the
+  // device again at every paint costs a call into the window system.
+  bool fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth);
+  // The glyphs of `s` in the fixed-pitch font selected into `dc`, kept from earlier calls; their
+  // number in `count`. Null when `s` is empty or longer than kGlyphText, when the font lacks one
+  // of its characters (TextOutA would take that one from another font) or on failure: the caller
+  // then draws the characters. Drawing the kept glyphs skips the conversion and lookup that
+  // TextOutA makes at every call, for the same pixels; the names on the map are drawn at every
+  // frame.
+  const WORD* glyphs(HDC dc, std::string_view s, int& count);
+
+  static constexpr size_t kGlyphText = 32;
 
  private:
   struct Entry {
@@ -27,6 +41,17 @@ class GdiObjectCache {
   };
   static HGDIOBJ find(const std::vector<Entry>& entries, Rgb colour);
   std::vector<Entry> pens_, brushes_;
+  int lineHeight_ = 0, maxCharWidth_ = 0;
+  // A small table of strings and their glyphs, one place per hash value; a newer string takes the
+  // place of an older one with the same place.
+  struct GlyphText {
+    uint8_t length = 0;  // 0: the place is empty
+    bool drawable = false;
+    uint8_t count = 0;
+    char text[kGlyphText];
+    WORD glyphs[kGlyphText];
+  };
+  GlyphText glyphTexts_[64];
 };
 
 // Draws on `dc` for the lifetime of the object: selects the stock fixed-pitch font, a transparent
