@@ -72,6 +72,7 @@ class SkipFirstDrawing final : public Surface {
   Rgb setBrush(Rgb colour) override { return next(), target_.setBrush(colour); }
   int lineHeight() const override { return target_.lineHeight(); }
   int maxCharWidth() const override { return target_.maxCharWidth(); }
+  TextReach textReach() const override { return target_.textReach(); }
 
  private:
   // True once the skipped calls are past.

@@ -34,9 +34,10 @@ PixelBox boxAround(int x1, int y1, int x2, int y2) {
   return {std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2};
 }
 
-PixelBox textBox(int x, int y, size_t length, int lineHeight, int maxCharWidth) {
-  const int width = int(std::min<size_t>(length, 4096)) * maxCharWidth;
-  return boxAround(x, y, x + width, y + lineHeight);
+PixelBox textBox(int x, int y, size_t length, int lineHeight, TextReach reach) {
+  if (length == 0) return boxAround(x, y, x, y + lineHeight);
+  const int last = int(std::min<size_t>(length, 4096)) - 1;
+  return boxAround(x - reach.overhang, y, x + last * reach.advance + reach.reach, y + lineHeight);
 }
 
 bool byFingerprint(const FrameLog::Item& a, const FrameLog::Item& b) { return a.fingerprint < b.fingerprint; }
@@ -76,7 +77,7 @@ void FrameLog::ellipse(int left, int top, int right, int bottom) {
 
 void FrameLog::text(int x, int y, std::string_view s) {
   add(Fingerprint(kText).add(x).add(y).add(s).add(textColour_).value(),
-      textBox(x, y, s.size(), lineHeight_, maxCharWidth_));
+      textBox(x, y, s.size(), lineHeight_, reach_));
 }
 
 Rgb FrameLog::setPen(Rgb colour) {
@@ -120,7 +121,7 @@ void BoxFilterSurface::ellipse(int left, int top, int right, int bottom) {
 }
 
 void BoxFilterSurface::text(int x, int y, std::string_view s) {
-  if (meetsBoxes(textBox(x, y, s.size(), inner_.lineHeight(), inner_.maxCharWidth()))) inner_.text(x, y, s);
+  if (meetsBoxes(textBox(x, y, s.size(), inner_.lineHeight(), inner_.textReach()))) inner_.text(x, y, s);
 }
 
 void changedBoxes(std::vector<FrameLog::Item>& before, std::vector<FrameLog::Item>& after,

@@ -17,8 +17,11 @@ struct PixelBox {
 
 class FrameLog final : public Surface {
  public:
-  // The fixed-pitch font's metrics bound the text.
-  FrameLog(int lineHeight, int maxCharWidth) : lineHeight_(lineHeight), maxCharWidth_(maxCharWidth) {}
+  // The fixed-pitch font's metrics bound the text: its line height, and where the characters' ink
+  // lies (by default within the widest character).
+  FrameLog(int lineHeight, int maxCharWidth) : FrameLog(lineHeight, maxCharWidth, {maxCharWidth, 0, maxCharWidth}) {}
+  FrameLog(int lineHeight, int maxCharWidth, TextReach reach)
+      : lineHeight_(lineHeight), maxCharWidth_(maxCharWidth), reach_(reach) {}
 
   // Starts a new frame. The memory of the list is kept, so steady playback allocates nothing.
   void clear();
@@ -33,6 +36,7 @@ class FrameLog final : public Surface {
   Rgb setBrush(Rgb colour) override;
   int lineHeight() const override { return lineHeight_; }
   int maxCharWidth() const override { return maxCharWidth_; }
+  TextReach textReach() const override { return reach_; }
 
   struct Item {
     uint64_t fingerprint;
@@ -45,6 +49,7 @@ class FrameLog final : public Surface {
   void add(uint64_t fingerprint, PixelBox bounds);
 
   int lineHeight_, maxCharWidth_;
+  TextReach reach_;
   int x_ = 0, y_ = 0;  // the current position of moveTo/lineTo
   Rgb pen_{0, 0, 0}, brush_{255, 255, 255}, textColour_{0, 0, 0};
   std::vector<Item> items_;
@@ -69,6 +74,7 @@ class BoxFilterSurface final : public Surface {
   Rgb setBrush(Rgb colour) override { return inner_.setBrush(colour); }
   int lineHeight() const override { return inner_.lineHeight(); }
   int maxCharWidth() const override { return inner_.maxCharWidth(); }
+  TextReach textReach() const override { return inner_.textReach(); }
 
  private:
   bool meetsBoxes(const PixelBox& bounds) const;

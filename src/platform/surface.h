@@ -10,6 +10,13 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Where a text's ink can lie, for the change tracking: its characters start `advance` pixels
+// apart, and each one's ink lies between `overhang` pixels left of its start and `reach` pixels
+// right of it.
+struct TextReach {
+  int advance = 0, overhang = 0, reach = 0;
+};
+
 class Surface {
  public:
   virtual ~Surface() = default;
@@ -31,4 +38,6 @@ class Surface {
   // Metrics of the fixed-pitch font.
   virtual int lineHeight() const = 0;
   virtual int maxCharWidth() const = 0;
+  // Without better knowledge of the font, each character's ink lies within the widest character.
+  virtual TextReach textReach() const { return {maxCharWidth(), 0, maxCharWidth()}; }
 };

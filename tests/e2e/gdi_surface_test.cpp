@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_log.h"
+#include "platform/surface.h"
 #include "platform/win32/gdi_surface.h"
 
 namespace {
@@ -91,6 +93,131 @@ TEST(GdiSurface, TextFromKeptGlyphsHasThePixelsOfTextOut) {
     for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
     EXPECT_EQ(differing, 0u) << "text of " << text.size() << " bytes starting with " << int(uint8_t(text[0]));
   }
+}
+
+// The change tracking bounds a text by the font's reach: every pixel a text shades, over white,
+// lies inside the box a FrameLog gives it.
+TEST(GdiSurface, TextInkLiesWithinItsLoggedBox) {
+  GdiObjectCache cache;
+  std::vector<std::string> texts = {"A. Driverson", "Wj_|", std::string(20, 'W'), "\xC6\xD0\xDE\xE6 gjpqy"};
+  for (int first = 0x20; first < 0x100; first += 16) texts.push_back(bytes(first, 16));
+  for (int c = 0x21; c < 0x100; ++c) texts.push_back(std::string(1, char(c)));
+  for (const std::string& text : texts) {
+    Canvas canvas;
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const std::vector<uint32_t> blank = canvas.pixels();
+    const int x = 20, y = 10;
+    PixelBox box;
+    {
+      GdiSurface surface(canvas.dc, cache);
+      ASSERT_GT(surface.lineHeight(), 0);
+      const TextReach reach = surface.textReach();
+      ASSERT_GT(reach.advance, 0);
+      ASSERT_LE(reach.advance, surface.maxCharWidth());
+      FrameLog log(surface.lineHeight(), surface.maxCharWidth(), reach);
+      log.text(x, y, text);
+      box = log.items().at(0).bounds;
+      surface.text(x, y, text);
+    }
+    const std::vector<uint32_t> drawn = canvas.pixels();
+    for (int py = 0; py < kHeight; ++py)
+      for (int px = 0; px < kWidth; ++px) {
+        const size_t i = size_t(py) * kWidth + px;
+        if (drawn[i] == blank[i]) continue;
+        ASSERT_TRUE(px >= box.left && px < box.right && py >= box.top && py < box.bottom)
+            << "pixel " << px << "," << py << " of a text starting with byte " << int(uint8_t(text[0]))
+            << " outside " << box.left << ".." << box.right << " x " << box.top << ".." << box.bottom;
+      }
+  }
+}
+
+// Whatever a surface drew, the device afterwards holds the objects and modes it held before.
+TEST(GdiSurface, LeavesTheDeviceAsItFoundIt) {
+  struct Case {
+    const char* label;
+    void (*draw)(Surface&);
+  };
+  const Case cases[] = {
+      {"nothing", [](Surface&) {}},
+      {"colours only", [](Surface& s) { s.setPen({1, 2, 3}); s.setBrush({4, 5, 6}); s.setTextColour({7, 8, 9}); }},
+      {"a line", [](Surface& s) { s.setPen({200, 0, 0}); s.moveTo(1, 1); s.lineTo(30, 20); }},
+      {"an arc", [](Surface& s) { s.arc(5, 5, 25, 25, 25, 15, 25, 15); }},
+      {"a marker", [](Surface& s) {
+         s.setBrush({0, 90, 0});
+         s.setPen({0, 0, 90});
+         s.setTextColour({90, 0, 0});
+         s.ellipse(10, 10, 16, 16);
+         s.moveTo(14, 8);
+         s.lineTo(20, 2);
+         s.text(21, 0, "Name");
+       }},
+  };
+  GdiObjectCache cache;
+  HPEN pen = CreatePen(PS_DASH, 1, RGB(1, 1, 1));
+  HBRUSH brush = CreateSolidBrush(RGB(2, 2, 2));
+  for (const Case& c : cases) {
+    Canvas canvas;
+    HGDIOBJ font = GetStockObject(SYSTEM_FONT);
+    SelectObject(canvas.dc, font);
+    SelectObject(canvas.dc, pen);
+    SelectObject(canvas.dc, brush);
+    SetBkMode(canvas.dc, OPAQUE);
+    SetTextColor(canvas.dc, RGB(3, 3, 3));
+    SetArcDirection(canvas.dc, AD_CLOCKWISE);
+    {
+      GdiSurface surface(canvas.dc, cache);
+      c.draw(surface);
+    }
+    EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_FONT), font) << c.label;
+    EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_PEN), pen) << c.label;
+    EXPECT_EQ(GetCurrentObject(canvas.dc, OBJ_BRUSH), brush) << c.label;
+    EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE) << c.label;
+    EXPECT_EQ(GetTextColor(canvas.dc), RGB(3, 3, 3)) << c.label;
+    EXPECT_EQ(GetArcDirection(canvas.dc), AD_CLOCKWISE) << c.label;
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+// A marker drawn through the surface has the pixels of the same GDI calls made by hand, with the
+// font, the transparent background and the colours each call needs set before it.
+TEST(GdiSurface, DrawsWhatTheGdiCallsDraw) {
+  GdiObjectCache cache;
+  Canvas drawn, expected;
+  {
+    GdiSurface surface(drawn.dc, cache);
+    surface.setTextColour({90, 0, 0});
+    surface.text(40, 20, "first");
+    surface.setBrush({0, 90, 0});
+    surface.setPen({0, 0, 90});
+    surface.ellipse(10, 10, 16, 16);
+    surface.moveTo(14, 8);
+    surface.lineTo(20, 2);
+    surface.setTextColour({0, 0, 200});
+    surface.text(21, 0, "Name");
+    surface.arc(100, 5, 120, 25, 120, 15, 110, 5);
+  }
+  HDC dc = expected.dc;
+  SetTextColor(dc, RGB(90, 0, 0));
+  TextOutA(dc, 40, 20, "first", 5);
+  HBRUSH brush = CreateSolidBrush(RGB(0, 90, 0));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 90));
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  Ellipse(dc, 10, 10, 16, 16);
+  MoveToEx(dc, 14, 8, nullptr);
+  LineTo(dc, 20, 2);
+  SetTextColor(dc, RGB(0, 0, 200));
+  TextOutA(dc, 21, 0, "Name", 4);
+  SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+  Arc(dc, 100, 5, 120, 25, 120, 15, 110, 5);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  EXPECT_TRUE(drawn.pixels() == expected.pixels());
 }
 
 }  // namespace

@@ -341,3 +341,30 @@ TEST(BoxFilterSurface, CallsAtTheEdgesOfABox) {
     EXPECT_EQ(drawn.size(), c.drawn ? 1u : 0u) << c.label;
   }
 }
+
+// A text's box runs from the first character's overhang to the last one's reach, its characters
+// `advance` apart; without a reach each character takes the widest character's width.
+TEST(FrameLog, TextBoxesFollowTheFontsReach) {
+  struct Case {
+    const char* label;
+    TextReach reach;
+    const char* text;
+    PixelBox box;
+  };
+  const Case cases[] = {
+      // One pixel of room on every side, as for every call.
+      {"widest character", {13, 0, 13}, "ABCD", {99, 199, 100 + 4 * 13 + 2, 200 + 11 + 2}},
+      {"narrow advance with overhang", {7, 2, 9}, "ABCD", {100 - 2 - 1, 199, 100 + 3 * 7 + 9 + 2, 213}},
+      {"one character", {7, 2, 9}, "A", {97, 199, 100 + 9 + 2, 213}},
+      {"empty text", {7, 2, 9}, "", {99, 199, 102, 213}},
+  };
+  for (const Case& c : cases) {
+    FrameLog log(11, 13, c.reach);
+    log.text(100, 200, c.text);
+    ASSERT_EQ(log.items().size(), 1u) << c.label;
+    EXPECT_EQ(log.items()[0].bounds, c.box) << c.label;
+  }
+  FrameLog byDefault(11, 13);
+  EXPECT_EQ(byDefault.textReach().advance, 13);
+  EXPECT_EQ(byDefault.textReach().reach, 13);
+}

@@ -15,15 +15,17 @@ bool readFontMetrics(HWND window, MapChanges& changes) {
   HDC dc = GetDC(window);
   if (!dc) return false;
   int lineHeight, maxCharWidth;
+  TextReach reach;
   {
     GdiSurface surface(dc, appState.gdiObjects);
     lineHeight = surface.lineHeight();
     maxCharWidth = surface.maxCharWidth();
+    reach = surface.textReach();
   }
   ReleaseDC(window, dc);
   if (lineHeight <= 0 || maxCharWidth <= 0) return false;
-  changes.logs[0] = FrameLog(lineHeight, maxCharWidth);
-  changes.logs[1] = FrameLog(lineHeight, maxCharWidth);
+  changes.logs[0] = FrameLog(lineHeight, maxCharWidth, reach);
+  changes.logs[1] = FrameLog(lineHeight, maxCharWidth, reach);
   return true;
 }
 

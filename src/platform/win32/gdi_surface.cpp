@@ -1,5 +1,6 @@
 #include "platform/win32/gdi_surface.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -36,15 +37,42 @@ HBRUSH GdiObjectCache::brush(Rgb colour) {
   return made;
 }
 
-bool GdiObjectCache::fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth) {
+namespace {
+
+// Where the ink of the font's characters 0 to 255 lies, from their ABC widths. Without them, or in
+// a code page of several bytes per character, each character is bounded by the widest one.
+TextReach readTextReach(HDC dc, int maxCharWidth) {
+  const TextReach widest{maxCharWidth, 0, maxCharWidth};
+  CPINFO codePage{};
+  if (!GetCPInfo(CP_ACP, &codePage) || codePage.MaxCharSize != 1) return widest;
+  ABC abc[256];
+  if (!GetCharABCWidthsA(dc, 0, 255, abc)) return widest;
+  TextReach reach;
+  for (const ABC& c : abc) {
+    reach.advance = std::max(reach.advance, c.abcA + int(c.abcB) + c.abcC);
+    reach.overhang = std::max(reach.overhang, -c.abcA);
+    reach.reach = std::max(reach.reach, c.abcA + int(c.abcB));
+  }
+  if (reach.advance <= 0 || reach.advance > maxCharWidth) return widest;
+  // A pixel more on each side: antialiasing may shade the pixel beside a character's black box.
+  reach.overhang = std::max(reach.overhang, 0) + 1;
+  reach.reach = std::max(reach.reach, reach.advance) + 1;
+  return reach;
+}
+
+}  // namespace
+
+bool GdiObjectCache::fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth, TextReach& reach) {
   if (lineHeight_ <= 0) {
     TEXTMETRICA metrics{};
     if (!GetTextMetricsA(dc, &metrics) || metrics.tmHeight <= 0 || metrics.tmMaxCharWidth <= 0) return false;
     lineHeight_ = metrics.tmHeight;
     maxCharWidth_ = metrics.tmMaxCharWidth;
+    reach_ = readTextReach(dc, maxCharWidth_);
   }
   lineHeight = lineHeight_;
   maxCharWidth = maxCharWidth_;
+  reach = reach_;
   return true;
 }
 
@@ -70,27 +98,21 @@ const WORD* GdiObjectCache::glyphs(HDC dc, std::string_view s, int& count) {
 
 // ---- GdiSurface ----
 
-GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache) : dc_(dc), cache_(cache) {
-  // A device that keeps the font selected between paints is left as it is: under Wine every font
-  // selection reads the X resources again.
-  HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
-  oldFont_ = GetCurrentObject(dc_, OBJ_FONT) == font ? nullptr : SelectObject(dc_, font);
-  wantedPen_ = selectedPen_ = GetStockObject(BLACK_PEN);
-  wantedBrush_ = selectedBrush_ = GetStockObject(WHITE_BRUSH);
-  oldPen_ = SelectObject(dc_, selectedPen_);
-  oldBrush_ = SelectObject(dc_, selectedBrush_);
-  oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
-  oldArcDirection_ = SetArcDirection(dc_, AD_COUNTERCLOCKWISE);
-  oldTextColour_ = SetTextColor(dc_, RGB(0, 0, 0));
-  cache_.fixedFontMetrics(dc_, lineHeight_, maxCharWidth_);
+GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache)
+    : dc_(dc), cache_(cache), wantedPen_(GetStockObject(BLACK_PEN)), wantedBrush_(GetStockObject(WHITE_BRUSH)) {
+  // The metrics are read from the font once for the program.
+  if (!cache_.haveFixedFontMetrics()) useTextMode();
+  cache_.fixedFontMetrics(dc_, lineHeight_, maxCharWidth_, reach_);
 }
 
 GdiSurface::~GdiSurface() {
-  SetTextColor(dc_, oldTextColour_);
+  if (textReady_) {
+    SetTextColor(dc_, oldTextColour_);
+    if (oldBkMode_) SetBkMode(dc_, oldBkMode_);
+  }
   if (oldArcDirection_) SetArcDirection(dc_, oldArcDirection_);
-  if (oldBkMode_) SetBkMode(dc_, oldBkMode_);
-  SelectObject(dc_, oldBrush_);
-  SelectObject(dc_, oldPen_);
+  if (oldBrush_) SelectObject(dc_, oldBrush_);
+  if (oldPen_) SelectObject(dc_, oldPen_);
   if (oldFont_) SelectObject(dc_, oldFont_);
 }
 
@@ -98,14 +120,27 @@ void GdiSurface::moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
 
 void GdiSurface::usePen() {
   if (wantedPen_ == selectedPen_) return;
-  SelectObject(dc_, wantedPen_);
+  HGDIOBJ old = SelectObject(dc_, wantedPen_);
+  if (!oldPen_) oldPen_ = old;
   selectedPen_ = wantedPen_;
 }
 
 void GdiSurface::useBrush() {
   if (wantedBrush_ == selectedBrush_) return;
-  SelectObject(dc_, wantedBrush_);
+  HGDIOBJ old = SelectObject(dc_, wantedBrush_);
+  if (!oldBrush_) oldBrush_ = old;
   selectedBrush_ = wantedBrush_;
+}
+
+void GdiSurface::useTextMode() {
+  if (textReady_) return;
+  textReady_ = true;
+  // A device that keeps the font selected between paints is left as it is: under Wine every font
+  // selection reads the X resources again.
+  HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
+  if (GetCurrentObject(dc_, OBJ_FONT) != font) oldFont_ = SelectObject(dc_, font);
+  oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
+  oldTextColour_ = SetTextColor(dc_, textColour_);
 }
 
 void GdiSurface::lineTo(int x, int y) {
@@ -115,6 +150,7 @@ void GdiSurface::lineTo(int x, int y) {
 
 void GdiSurface::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
   usePen();
+  if (!oldArcDirection_) oldArcDirection_ = SetArcDirection(dc_, AD_COUNTERCLOCKWISE);
   Arc(dc_, left, top, right, bottom, x1, y1, x2, y2);
 }
 
@@ -126,6 +162,7 @@ void GdiSurface::ellipse(int left, int top, int right, int bottom) {
 
 void GdiSurface::text(int x, int y, std::string_view s) {
   if (s.size() > size_t(INT_MAX)) return;
+  useTextMode();
   int count = 0;
   if (const WORD* glyphs = cache_.glyphs(dc_, s, count)) {
     ExtTextOutW(dc_, x, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs), UINT(count), nullptr);
@@ -137,7 +174,8 @@ void GdiSurface::text(int x, int y, std::string_view s) {
 void GdiSurface::setTextColour(Rgb colour) {
   const COLORREF wanted = toColorRef(colour);
   if (wanted == textColour_) return;
-  SetTextColor(dc_, wanted);
+  // Before the first text only noted: useTextMode sets it.
+  if (textReady_) SetTextColor(dc_, wanted);
   textColour_ = wanted;
 }
 

@@ -20,10 +20,12 @@ class GdiObjectCache {
 
   HPEN pen(Rgb colour);
   HBRUSH brush(Rgb colour);
-  // The fixed-pitch font's line height and widest character, read from the first device that asks
-  // and kept: every device the program draws on is the screen's or made like it, and asking the
-  // device again at every paint costs a call into the window system.
-  bool fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth);
+  // The fixed-pitch font's line height, widest character and where its characters' ink lies (from
+  // their ABC widths, a pixel wider on each side for antialiased edges), read from the first
+  // device that asks and kept: every device the program draws on is the screen's or made like it,
+  // and asking the device again at every paint costs calls into the window system.
+  bool fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth, TextReach& reach);
+  bool haveFixedFontMetrics() const { return lineHeight_ > 0; }
   // The glyphs of `s` in the fixed-pitch font selected into `dc`, kept from earlier calls; their
   // number in `count`. Null when `s` is empty or longer than kGlyphText, when the font lacks one
   // of its characters (TextOutA would take that one from another font) or on failure: the caller
@@ -42,6 +44,7 @@ class GdiObjectCache {
   static HGDIOBJ find(const std::vector<Entry>& entries, Rgb colour);
   std::vector<Entry> pens_, brushes_;
   int lineHeight_ = 0, maxCharWidth_ = 0;
+  TextReach reach_;
   // A small table of strings and their glyphs, one place per hash value; a newer string takes the
   // place of an older one with the same place.
   struct GlyphText {
@@ -54,12 +57,13 @@ class GdiObjectCache {
   GlyphText glyphTexts_[64];
 };
 
-// Draws on `dc` for the lifetime of the object: selects the stock fixed-pitch font, a transparent
-// text background and counterclockwise arcs, and puts the device's earlier objects back at the end.
-// The device starts with a black pen and a white brush. A pen or brush is selected only when a
-// drawing call needs it and another one is in the device, and the text colour only set when it
-// changes: a car marker sets its colours and puts the previous ones back, and under Wine every
-// selection is a call into the window system's side.
+// Draws on `dc` for the lifetime of the object: the stock fixed-pitch font over a transparent
+// text background, counterclockwise arcs, and at the end the device's earlier objects and modes
+// back. The device starts with a black pen, a white brush and black text. Each of these is set
+// only when a drawing call first needs it, a pen or brush only when another one is in the device,
+// and the text colour only when it changes: a car marker sets its colours and puts the previous
+// ones back, a frame of playback draws a few markers, and under Wine every such call goes into the
+// window system's side.
 class GdiSurface final : public Surface {
  public:
   GdiSurface(HDC dc, GdiObjectCache& cache);
@@ -77,19 +81,24 @@ class GdiSurface final : public Surface {
   Rgb setBrush(Rgb colour) override;
   int lineHeight() const override { return lineHeight_; }
   int maxCharWidth() const override { return maxCharWidth_; }
+  TextReach textReach() const override { return reach_; }
 
  private:
   HDC dc_;
   GdiObjectCache& cache_;
-  HGDIOBJ oldFont_, oldPen_, oldBrush_;
-  int oldBkMode_, oldArcDirection_;
-  COLORREF oldTextColour_;
+  // What the device held before, for what this surface changed (null or 0: not changed).
+  HGDIOBJ oldFont_ = nullptr, oldPen_ = nullptr, oldBrush_ = nullptr;
+  int oldBkMode_ = 0, oldArcDirection_ = 0;
+  COLORREF oldTextColour_ = 0;
+  bool textReady_ = false;  // font, background mode and text colour are set
   void usePen();
   void useBrush();
+  void useTextMode();
 
   Rgb pen_{0, 0, 0}, brush_{255, 255, 255};
   HGDIOBJ wantedPen_, wantedBrush_;      // what the next drawing call draws with
-  HGDIOBJ selectedPen_, selectedBrush_;  // what the device holds
+  HGDIOBJ selectedPen_ = nullptr, selectedBrush_ = nullptr;  // what the device holds, once set
   COLORREF textColour_ = RGB(0, 0, 0);
   int lineHeight_ = 0, maxCharWidth_ = 0;
+  TextReach reach_;
 };
