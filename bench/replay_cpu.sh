@@ -9,6 +9,10 @@
 #           race from a standing start), joined through the connect dialog.
 # Usage: bench/replay_cpu.sh [--live] [SECONDS]   (default 20; builds what it needs first)
 #   PERF_DATA=FILE: also profiles the program's process with perf into FILE while measuring.
+#   ROUNDS=N: measures the pair N times (the machine's other work makes single runs vary by a few
+#             tenths of a percent) and ends with the median of each measurement.
+#   KERVIO_EXES="A B ...": measures these builds of kervio.exe (each named kervio.exe) instead of
+#             this tree's, the source once per build in every round, for comparisons.
 set -eu -o pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -70,15 +74,15 @@ prefix_process() {
 # utime + stime in clock ticks (fields 14 and 15, counted after the closing parenthesis of the name).
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
-# measure LABEL SETTLE [kervio_demo options...]: the launcher opens the source and closes the
+# measure KEY LABEL SETTLE [kervio_demo options...]: runs $exe; the launcher opens the source and closes the
 # program after the measurement; SETTLE seconds pass before it starts (the live cars show after
 # the first motion message and the online delay).
 measure() {
-  local label=$1 settle=$2 kervio_pid server k0 k1 x0 x1 s0 s1 t0 t1 hz
-  shift 2
+  local key=$1 label=$2 settle=$3 kervio_pid server k0 k1 x0 x1 s0 s1 t0 t1 hz
+  shift 3
   rm -f "$work/launcher.out"
   timeout --kill-after=10 $((seconds + settle + 90)) "$WINE" "$root/build/cross/tests/e2e/kervio_demo.exe" \
-    "--kervio=$(wine_path "$root/build/cross/src/kervio.exe")" "$@" \
+    "--kervio=$(wine_path "$exe")" "$@" \
     --size=1000x760 "--seconds=$((seconds + settle + 4))" >"$work/launcher.out" 2>"$work/launcher.err" </dev/null &
   launcher_pid=$!
   poll_until "grep -qs '^playing:' '$work/launcher.out'" 600 || {
@@ -111,14 +115,32 @@ measure() {
     printf "  wineserver   %6.2f %% of one core\n", 100 * s / hz / wall
     printf "  Xvfb         %6.2f %% of one core\n", 100 * x / hz / wall
   }'
+  awk -v k=$((k1 - k0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.3f\n", 100 * k / hz / (t1 - t0) }' \
+    >>"$work/figures.$key"
   wait "$launcher_pid" || echo "replay_cpu: the launcher reported a failure" >&2
   launcher_pid=
 }
 
-# The empty window first, in the same run, for scale.
-measure "the empty window (no race source)" 0
-if [[ $mode == replay ]]; then
-  measure "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
-else
-  measure "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
+read -r -a exes <<<"${KERVIO_EXES:-$root/build/cross/src/kervio.exe}"
+for ((round = 1; round <= ${ROUNDS:-1}; round++)); do
+  # The empty window first, in the same run, for scale.
+  exe=${exes[0]}
+  measure empty "the empty window (no race source)" 0
+  for ((e = 0; e < ${#exes[@]}; e++)); do
+    exe=${exes[e]}
+    (( ${#exes[@]} == 1 )) || echo "replay_cpu: build $((e + 1)): $exe"
+    if [[ $mode == replay ]]; then
+      measure "source$e" "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
+    else
+      measure "source$e" "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
+    fi
+  done
+done
+if (( ${ROUNDS:-1} > 1 )); then
+  median() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  echo "replay_cpu: medians over $ROUNDS rounds of kervio.exe, % of one core:"
+  echo "  the empty window   $(median "$work/figures.empty")   (each round: $(paste -sd' ' "$work/figures.empty"))"
+  for ((e = 0; e < ${#exes[@]}; e++)); do
+    echo "  $mode, build $((e + 1))   $(median "$work/figures.source$e")   (each round: $(paste -sd' ' "$work/figures.source$e"))"
+  done
 fi
