@@ -97,10 +97,8 @@ void BM_ExportOneHourTraining(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportOneHourTraining)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-
-// Draws nothing: the cost of working out a repaint of the results window.
 // A repaint of the results window (table, lap chart, lap-time chart) of each session with every
-// crossing table full.
+// crossing table full, on a surface that draws nothing: the cost of working out the repaint.
 void BM_ResultsWindowRepaintFullTables(benchmark::State& state) {
   const DriverSlots drivers = fullTables();
   Results results;
