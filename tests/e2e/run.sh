@@ -65,6 +65,19 @@ start_discovery_servers || { echo "run.sh: cannot start the discovery servers" >
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
+# The zip to hand out, made by cpack from this build and unpacked where a user might put it: in a
+# folder whose name holds a space and a letter outside ASCII (package_test.cpp runs it there).
+make_package() {
+  local unpacked=$work/unpacked zip
+  cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || return 1
+  zip=$(ls "$work/package"/kervio-*-win64.zip 2>/dev/null | head -n 1)
+  [[ -n $zip ]] || return 1
+  mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
+  mkdir -p "$WINEPREFIX/drive_c/Program Files/Kervio Ø" &&
+    cp -a "$unpacked"/kervio-*-win64/. "$WINEPREFIX/drive_c/Program Files/Kervio Ø/"
+}
+make_package || echo "run.sh: cannot make or unpack the package (see $work/cpack.log)" >&2
+
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
