@@ -1,9 +1,11 @@
-// The "kervo" link scheme: its keys under HKEY_CLASSES_ROOT after a start, and a link on the
-// command line (given exactly, through CreateProcess) that connects, opens the connect dialog, is
-// refused with "invalid URL" or is ignored.
+// The "kervo" link scheme: its keys under HKEY_CLASSES_ROOT and the user's own classes after a
+// start, a link handed to the shell as a browser does, and a link on the command line (given
+// exactly, through CreateProcess) that connects, opens the connect dialog, is refused with
+// "invalid URL" or is ignored.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstring>
 #include <string>
@@ -21,12 +23,18 @@ constexpr int kAddressEdit = 1000;
 constexpr int kPortEdit = 1001;
 constexpr int kPasswordEdit = 1002;
 
-// A REG_SZ value under HKEY_CLASSES_ROOT (null name: the default value); false when missing.
-bool readClassesString(const char* key, const char* name, std::string& value) {
+// The user's own classes, where the scheme is written for a user without administrator rights.
+constexpr char kUserClasses[] = "Software\\Classes\\";
+
+// A REG_SZ value under HKEY_CLASSES_ROOT, or another root (null name: the default value); false
+// when missing.
+bool readClassesString(const char* key, const char* name, std::string& value, HKEY root = HKEY_CLASSES_ROOT,
+                       const std::string& prefix = "") {
   char data[2048] = {};
   DWORD size = sizeof data - 1;
   DWORD type = 0;
-  if (RegGetValueA(HKEY_CLASSES_ROOT, key, name, RRF_RT_ANY, &type, data, &size) != ERROR_SUCCESS) return false;
+  if (RegGetValueA(root, (prefix + key).c_str(), name, RRF_RT_ANY, &type, data, &size) != ERROR_SUCCESS)
+    return false;
   if (type != REG_SZ) return false;
   value.assign(data, strnlen(data, sizeof data));
   return true;
@@ -65,6 +73,53 @@ TEST_F(DiscoveryLink, StartRegistersTheSchemeForThisProgram) {
   EXPECT_TRUE(sameTextIgnoringCase(icon, program)) << icon;
   EXPECT_TRUE(readClassesString("Kervo\\shell\\open\\command", nullptr, command));
   EXPECT_TRUE(sameTextIgnoringCase(command, "\"" + program + "\" \"%1\"")) << command;
+  EXPECT_TRUE(closeKervio(0));
+}
+
+TEST_F(DiscoveryLink, StartRegistersTheSchemeForTheUserToo) {
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Kervo");
+  std::string ignored;
+  ASSERT_FALSE(readClassesString("Kervo", nullptr, ignored, HKEY_CURRENT_USER, kUserClasses));
+  ASSERT_NO_FATAL_FAILURE(startWithLink(""));
+  std::string protocol;
+  ASSERT_TRUE(waitFor([&] { return readClassesString("Kervo", "URL Protocol", protocol, HKEY_CURRENT_USER, kUserClasses); },
+                      kWindowWaitMs))
+      << "no \"URL Protocol\" under HKCU\\Software\\Classes\\Kervo";
+  EXPECT_EQ(protocol, "");
+  std::string description, icon, command;
+  EXPECT_TRUE(readClassesString("Kervo", nullptr, description, HKEY_CURRENT_USER, kUserClasses));
+  EXPECT_EQ(description, "URL:Kervio Protocol");
+  const std::string& program = e2eOptions().kervioPath;
+  EXPECT_TRUE(readClassesString("Kervo\\DefaultIcon", nullptr, icon, HKEY_CURRENT_USER, kUserClasses));
+  EXPECT_TRUE(sameTextIgnoringCase(icon, program)) << icon;
+  EXPECT_TRUE(readClassesString("Kervo\\shell\\open\\command", nullptr, command, HKEY_CURRENT_USER, kUserClasses));
+  EXPECT_TRUE(sameTextIgnoringCase(command, "\"" + program + "\" \"%1\"")) << command;
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// A browser hands a link to the shell, which finds the program through the registered scheme and
+// starts it with the link on its command line.
+TEST_F(DiscoveryLink, LinkOpenedThroughTheShellConnects) {
+  ASSERT_NE(discoveryPort("raceserver"), 0u) << "no fixtures\\discovery\\raceserver.port (run through run.sh)";
+  ASSERT_NO_FATAL_FAILURE(startWithLink(""));  // registers the scheme
+  std::string protocol;
+  ASSERT_TRUE(waitFor([&] { return readClassesString("Kervo", "URL Protocol", protocol); }, kWindowWaitMs));
+  ASSERT_TRUE(closeKervio(0));
+
+  const std::string link = "kervo://127.0.0.1:" + std::to_string(discoveryPort("raceserver")) + "/pw=" +
+                           kDiscoRacePassword;
+  SHELLEXECUTEINFOA shell{};
+  shell.cbSize = sizeof shell;
+  shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  shell.lpVerb = "open";
+  shell.lpFile = link.c_str();
+  shell.nShow = SW_SHOWNORMAL;
+  ASSERT_TRUE(ShellExecuteExA(&shell)) << "the shell did not open " << link << ": " << GetLastError();
+  ASSERT_TRUE(kervio_.adopt(shell.hProcess)) << "the shell started no process for " << link;
+  mainWindow_ = kervio_.waitForMainWindow(kWindowWaitMs);
+  ASSERT_NE(mainWindow_, nullptr) << "no main window after the shell opened " << link;
+  EXPECT_TRUE(titleBecomes(mainWindow_, std::string("Kervio - ") + kDiscoRaceName));
+  for (HWND dialog : dialogs(kervio_.processId())) ADD_FAILURE() << "a dialog opened: " << describeWindowTree(dialog);
   EXPECT_TRUE(closeKervio(0));
 }
 

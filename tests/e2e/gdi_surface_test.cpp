@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,123 @@ TEST(GdiSurface, DrawsWhatTheGdiCallsDraw) {
   DeleteObject(brush);
   DeleteObject(pen);
   EXPECT_TRUE(drawn.pixels() == expected.pixels());
+}
+
+// A raster font in the Windows FNT 2.0 layout, made here: fixed pitch, 8 x 13 pixels, characters
+// 0x20 to 0xFF, each with a pattern of its own, named "Kervio Raster". Windows ships its fixed-pitch
+// font (Courier) as such a font; under Wine the stock one is TrueType.
+std::vector<char> rasterFont() {
+  constexpr int kFirst = 0x20, kLast = 0xFF, kCharWidth = 8, kCharHeight = 13, kHeaderSize = 118;
+  constexpr int kChars = kLast - kFirst + 2;  // and one more entry after the last character
+  const char kFace[] = "Kervio Raster";
+  const int tableOffset = kHeaderSize, bitsOffset = tableOffset + 4 * kChars;
+  const int faceOffset = bitsOffset + kChars * kCharHeight;
+  const int size = faceOffset + int(sizeof kFace);
+  std::vector<char> font(size_t(size), 0);
+  size_t at = 0;
+  auto put = [&](unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) font[at++] = char(value >> (8 * i) & 0xFF);
+  };
+  put(0x200, 2);  // version
+  put(unsigned(size), 4);
+  at += 60;                              // copyright
+  put(0, 2);                             // raster
+  put(10, 2);                            // points
+  put(96, 2), put(96, 2);                // vertical and horizontal resolution
+  put(10, 2);                            // ascent
+  put(0, 2), put(0, 2);                  // internal and external leading
+  put(0, 1), put(0, 1), put(0, 1);       // italic, underline, strike-out
+  put(FW_NORMAL, 2);
+  put(ANSI_CHARSET, 1);
+  put(kCharWidth, 2), put(kCharHeight, 2);  // pixel width (fixed pitch) and height
+  put(FF_MODERN, 1);                     // the low bit clear: fixed pitch
+  put(kCharWidth, 2), put(kCharWidth, 2);   // average and widest character
+  put(kFirst, 1), put(kLast, 1), put('?' - kFirst, 1), put(' ' - kFirst, 1);
+  put(2, 2);                             // bytes per row
+  put(0, 4);                             // no device
+  put(unsigned(faceOffset), 4);
+  put(0, 4);
+  put(unsigned(bitsOffset), 4);
+  put(0, 1);
+  EXPECT_EQ(at, size_t(kHeaderSize));
+  for (int i = 0; i < kChars; ++i) {
+    put(kCharWidth, 2);
+    put(unsigned(bitsOffset + i * kCharHeight), 2);
+  }
+  // One column of 8 pixels per character, a byte per row: a frame whose rows spell the code.
+  for (int i = 0; i < kChars; ++i) {
+    const int code = kFirst + i;
+    for (int row = 0; row < kCharHeight; ++row) {
+      uint8_t bits = 0;
+      if (code != ' ' && row >= 1 && row <= 10) bits = row == 1 || row == 10 ? 0x7E : uint8_t(0x42 | ((code >> (row - 2)) & 1) << 3 | ((code * 7 >> row) & 1) << 4);
+      font[size_t(bitsOffset + i * kCharHeight + row)] = char(bits);
+    }
+  }
+  std::memcpy(font.data() + faceOffset, kFace, sizeof kFace);
+  return font;
+}
+
+// Where the fixed-pitch font is not TrueType, the surface draws through TextOutA: glyph indices
+// of such a font are simulated, and drawing them as glyphs would show other characters.
+TEST(GdiSurface, AFontThatIsNotTrueTypeIsDrawnAsCharacters) {
+  std::vector<char> fontBytes = rasterFont();
+  DWORD installed = 0;
+  HANDLE resource = AddFontMemResourceEx(fontBytes.data(), DWORD(fontBytes.size()), nullptr, &installed);
+  ASSERT_NE(resource, nullptr) << "the raster font was not taken";
+  LOGFONTA wanted{};
+  wanted.lfHeight = 13;
+  wanted.lfCharSet = ANSI_CHARSET;
+  wanted.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  std::strcpy(wanted.lfFaceName, "Kervio Raster");
+  HFONT raster = CreateFontIndirectA(&wanted);
+  ASSERT_NE(raster, nullptr);
+  {
+    Canvas probe;
+    SelectObject(probe.dc, raster);
+    TEXTMETRICA metrics{};
+    char face[LF_FACESIZE] = {};
+    ASSERT_TRUE(GetTextMetricsA(probe.dc, &metrics));
+    GetTextFaceA(probe.dc, sizeof face, face);
+    ASSERT_STREQ(face, "Kervio Raster") << "another font was chosen";
+    ASSERT_EQ(metrics.tmPitchAndFamily & TMPF_TRUETYPE, 0) << "the raster font reads as TrueType";
+    ASSERT_EQ(metrics.tmHeight, 13);
+  }
+
+  const std::vector<std::string> texts = {"A. Driverson", "Zo\xEB M\xFCller", bytes(0x20, 32), bytes(0xE0, 32)};
+  GdiObjectCache cache;
+  cache.setFixedFont(raster);
+  for (const std::string& text : texts) {
+    Canvas drawn, expected;
+    int count = 0;
+    SelectObject(drawn.dc, raster);
+    EXPECT_EQ(cache.glyphs(drawn.dc, text, count), nullptr) << text;
+    {
+      GdiSurface surface(drawn.dc, cache);
+      EXPECT_EQ(surface.lineHeight(), 13);
+      surface.setTextColour({200, 30, 90});
+      surface.text(3, 2, text);
+      surface.text(5, 19, text);
+    }
+    SelectObject(expected.dc, raster);
+    SetTextColor(expected.dc, RGB(200, 30, 90));
+    TextOutA(expected.dc, 3, 2, text.data(), int(text.size()));
+    TextOutA(expected.dc, 5, 19, text.data(), int(text.size()));
+    const std::vector<uint32_t> a = drawn.pixels(), b = expected.pixels();
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_EQ(differing, 0u) << text;
+    SelectObject(drawn.dc, GetStockObject(ANSI_FIXED_FONT));
+    SelectObject(expected.dc, GetStockObject(ANSI_FIXED_FONT));
+  }
+  // Back on the stock TrueType face, the kept glyphs are used again.
+  cache.setFixedFont(nullptr);
+  {
+    Canvas canvas;
+    int count = 0;
+    EXPECT_NE(cache.glyphs(canvas.dc, "A. Driverson", count), nullptr);
+  }
+  DeleteObject(raster);
+  RemoveFontMemResourceEx(resource);
 }
 
 }  // namespace

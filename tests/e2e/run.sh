@@ -65,6 +65,19 @@ start_discovery_servers || { echo "run.sh: cannot start the discovery servers" >
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
+# The zip to hand out, made by cpack from this build and unpacked where a user might put it: in a
+# folder whose name holds a space and a letter outside ASCII (package_test.cpp runs it there).
+make_package() {
+  local unpacked=$work/unpacked zip
+  cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || return 1
+  zip=$(ls "$work/package"/kervio-*-win64.zip 2>/dev/null | head -n 1)
+  [[ -n $zip ]] || return 1
+  mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
+  mkdir -p "$WINEPREFIX/drive_c/Program Files/Kervio Ø" &&
+    cp -a "$unpacked"/kervio-*-win64/. "$WINEPREFIX/drive_c/Program Files/Kervio Ø/"
+}
+make_package || echo "run.sh: cannot make or unpack the package (see $work/cpack.log)" >&2
+
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
@@ -72,6 +85,34 @@ timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
   "--fixtures=$(wine_path "$work/fixtures")" "${RACE_SERVER_ARGS[@]}" "$@" \
   >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
 cat "$work/e2e.out"
+
+# The DPI scenario once more at 120, 144 and 192 DPI, each in a Wine session of its own: Wine's
+# desktop reads "LogPixels" when it starts, so every program of one session has the same DPI.
+# Skipped when a --gtest_filter leaves the scenario out.
+dpi_wanted=1
+for a in "$@"; do [[ $a == --gtest_filter=* && $a != *Dpi* ]] && dpi_wanted=0; done
+if (( dpi_wanted && rc == 0 )); then
+  "$WINESERVER" -k </dev/null >/dev/null 2>&1
+  for dpi in 120 144 192; do
+    export WINEPREFIX=$work/prefix-$dpi
+    wine_prefix_init "$work/wineboot-$dpi.log" persistent || { rc=1; break; }
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      </dev/null >>"$work/wineboot-$dpi.log" 2>&1
+    # The session starts again with the new value.
+    timeout 60 "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    timeout 60 "$WINESERVER" -w </dev/null >/dev/null 2>&1
+    "$WINESERVER" -p </dev/null >>"$work/wineboot-$dpi.log" 2>&1
+    echo "e2e: $dpi DPI, prefix $WINEPREFIX"
+    timeout --kill-after=15 300 "$WINE" "$driver" \
+      "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
+      "--fixtures=$(wine_path "$work/fixtures")" "${RACE_SERVER_ARGS[@]}" "--dpi=$dpi" \
+      --gtest_filter='Dpi.*' >"$work/e2e-$dpi.out" 2>"$work/e2e-$dpi.err" </dev/null || rc=$?
+    cat "$work/e2e-$dpi.out"
+    grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e-$dpi.err" >&2 || true
+    timeout 60 "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    (( rc == 0 )) || break
+  done
+fi
 # Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash
 # backtraces, less Wine's note that the Z: drive has no volume label.
 grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e.err" >&2 || true

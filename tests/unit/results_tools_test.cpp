@@ -13,6 +13,7 @@
 #include "replay/replay_player.h"
 #include "results/results.h"
 #include "support/replay_fixture.h"
+#include "version.h"
 
 namespace {
 
@@ -128,12 +129,20 @@ TEST_F(ResultsTools, TheConsoleToolRefusesWhatItCannotRead) {
       "'" + rpy + "' --session",
       "'" + rpy + "' --verbose",
       "'" + rpy + "' '" + rpy + "'",
+      "--version '" + rpy + "'",  // the version is asked alone
   };
   for (const auto& arguments : usage) {
     EXPECT_EQ(results(arguments), 2) << arguments;
     EXPECT_NE(err.find("usage: kervio-results REPLAY"), std::string::npos) << arguments;
     EXPECT_EQ(out, "") << arguments;
   }
+}
+
+TEST_F(ResultsTools, VersionAloneNamesTheProgramsVersion) {
+  EXPECT_EQ(results("--version"), 0);
+  EXPECT_EQ(out, std::string("kervio-results ") + KERVIO_VERSION + "\n");
+  EXPECT_EQ(err, "");
+  EXPECT_NE(std::string(KERVIO_VERSION), "");
 }
 
 }  // namespace

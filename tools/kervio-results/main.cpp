@@ -10,6 +10,7 @@
 #include "replay/replay_player.h"
 #include "results/results.h"
 #include "results/results_export.h"
+#include "version.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -70,6 +71,10 @@ int parse(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kervio-results %s\n", KERVIO_VERSION);
+    return 0;
+  }
   Options options;
   if (const int status = parse(argc, argv, options); status != 0) return status;
 

@@ -2,6 +2,7 @@
 
 #include "app/followed_driver.h"
 #include "app/win32/app_state.h"
+#include "app/win32/dpi.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_changes.h"
 #include "app/win32/map_view.h"
@@ -42,7 +43,7 @@ int fixedFontLineHeight(HWND window) {
   HDC dc = GetDC(window);
   if (!dc) return 0;
   TEXTMETRICA metrics{};
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  HGDIOBJ old = SelectObject(dc, fixedPitchFont());
   const bool ok = GetTextMetricsA(dc, &metrics) != 0;
   SelectObject(dc, old);
   ReleaseDC(window, dc);

@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/current_source.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/dpi.h"
 #include "app/win32/follow_input.h"
 #include "app/win32/map_view.h"
 #include "app/win32/replay_loading.h"
@@ -15,12 +16,15 @@
 #include "app/win32/win_util.h"
 #include "discovery/win32/connect_dialog.h"
 #include "discovery/win32/list_server_dialogs.h"
+#include "live/chat_lines.h"
 #include "live/win32/chat_window.h"
 #include "platform/host.h"
+#include "race/standings.h"
 #include "race/win32/standings_window.h"
 #include "results/win32/results_export_command.h"
 #include "results/win32/results_window.h"
 #include "resource.h"
+#include "results/results_view.h"
 
 namespace {
 
@@ -32,12 +36,41 @@ int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
 // ---- messages ----
 
 void onCreate(HWND window) {
+  useDpi(windowDpi(window));
   appState.mapView = std::make_unique<MapView>();
   appState.toolbar = createToolbar(window, appState.instance);
   if (!appState.toolbar) return;
   // The menu resource already greys these items; the buttons are created enabled.
   for (int id : {cmd::ChatWindow, cmd::Play, cmd::Pause, cmd::Forward, cmd::NextSession})
     appState.toolbar->disableButton(id);
+}
+
+// The main window moved to a screen of another DPI, or the screen's changed: the program takes the
+// new DPI, so the fixed-pitch font, the toolbar and the windows sized from the font follow, and
+// the main window takes the size the system suggests.
+void onDpiChanged(HWND window, UINT dpi, const RECT* suggested) {
+  if (useDpi(dpi)) {
+    if (appState.toolbar) appState.toolbar->rescale(appState.instance);
+    if (MapView* view = appState.mapView.get()) {
+      forgetMapFont(view->changes);
+      view->layerStale = true;
+    }
+    const struct {
+      HWND window;
+      int columns, rows;
+    } textWindows[] = {{appState.standingsWindow, kStandingsColumns, kStandingsRows},
+                       {appState.chatWindow, ChatLines::kColumns, ChatLines::kRows},
+                       {resultsWindow(), kResultsColumns, kResultsRows}};
+    for (const auto& text : textWindows) {
+      if (!text.window) continue;
+      fitWindowToText(text.window, text.columns, text.rows);
+      InvalidateRect(text.window, nullptr, FALSE);
+    }
+  }
+  if (suggested)
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, FALSE);
 }
 
 void onDestroy() {
@@ -270,6 +303,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_HSCROLL:
       timelineScroll(window, wParam);
+      return 0;
+    case WM_DPICHANGED:
+      onDpiChanged(window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOLORCHANGE:
       // The track layer holds the old window colour.

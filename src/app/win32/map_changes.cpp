@@ -94,3 +94,9 @@ void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) 
 }
 
 void forgetMapChanges(MapChanges& changes) { changes.haveLatest = false; }
+
+void forgetMapFont(MapChanges& changes) {
+  forgetMapChanges(changes);
+  changes.logs[0] = FrameLog(0, 0);
+  changes.logs[1] = FrameLog(0, 0);
+}

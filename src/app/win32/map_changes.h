@@ -43,3 +43,5 @@ void invalidateMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
 // The picture on the screen no longer follows the last log (a new source, a refit): the next step
 // invalidates the whole map area.
 void forgetMapChanges(MapChanges& changes);
+// The fixed-pitch font changed: its metrics are read again before the next step is logged.
+void forgetMapFont(MapChanges& changes);

@@ -8,6 +8,7 @@
 
 #include "app/timeline_scale.h"
 #include "app/win32/app_state.h"
+#include "app/win32/dpi.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
 #include "replay/replay_player.h"
@@ -153,23 +154,45 @@ bool createTimelineBar(HWND toolbar) {
   return true;
 }
 
+namespace {
+
+// The text's width: as made for 96 DPI there; elsewhere scaled, and never narrower than the
+// longest text in the font the text shows in (the system's, which need not scale as the program).
+int placeWidth() {
+  const int scaled = scaledPixels(kPlaceWidth);
+  if (currentDpi() == kDefaultDpi) return scaled;
+  HDC dc = GetDC(bar.place);
+  if (!dc) return scaled;
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar.place, WM_GETFONT, 0, 0)));
+  static const char kLongest[] = "session 88 88:88:88";
+  SIZE size{};
+  const bool measured = GetTextExtentPoint32A(dc, kLongest, int(sizeof kLongest - 1), &size) != 0;
+  SelectObject(dc, old);
+  ReleaseDC(bar.place, dc);
+  return measured && size.cx + scaledPixels(kGap) > scaled ? size.cx + scaledPixels(kGap) : scaled;
+}
+
+}  // namespace
+
 void layoutTimelineBar(HWND toolbar) {
   if (!bar.slider || toolbar != bar.toolbar) return;
+  const int width = placeWidth(), gap = scaledPixels(kGap), minSliderWidth = scaledPixels(kMinSliderWidth),
+            tickRoom = scaledPixels(kTickRoom);
   RECT client{}, last{};
   GetClientRect(toolbar, &client);
   const auto buttons = static_cast<int>(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
   if (buttons > 0) SendMessageA(toolbar, TB_GETITEMRECT, WPARAM(buttons - 1), reinterpret_cast<LPARAM>(&last));
-  const int left = last.right + kGap;
+  const int left = last.right + gap;
   const int height = client.bottom - 2;
-  int placeLeft = client.right - kPlaceWidth;
-  int sliderWidth = placeLeft - kGap - left;
-  if (sliderWidth < kMinSliderWidth) {
-    sliderWidth = kMinSliderWidth;
-    placeLeft = left + sliderWidth + kGap;
+  int placeLeft = client.right - width;
+  int sliderWidth = placeLeft - gap - left;
+  if (sliderWidth < minSliderWidth) {
+    sliderWidth = minSliderWidth;
+    placeLeft = left + sliderWidth + gap;
   }
-  SendMessageA(bar.slider, TBM_SETTHUMBLENGTH, WPARAM(height > 2 * kTickRoom ? height - kTickRoom : kTickRoom), 0);
+  SendMessageA(bar.slider, TBM_SETTHUMBLENGTH, WPARAM(height > 2 * tickRoom ? height - tickRoom : tickRoom), 0);
   MoveWindow(bar.slider, left, 1, sliderWidth, height, TRUE);
-  MoveWindow(bar.place, placeLeft, 1, kPlaceWidth, height, TRUE);
+  MoveWindow(bar.place, placeLeft, 1, width, height, TRUE);
 }
 
 void showReplayTimeline() {

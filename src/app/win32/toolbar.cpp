@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "app/win32/dpi.h"
 #include "app/win32/timeline_bar.h"
 #include "platform/host.h"
 #include "resource.h"
@@ -12,6 +13,38 @@ namespace {
 
 constexpr int kImages = 10;
 constexpr int kSeparatorWidth = 6;
+constexpr int kImageWidth = 16, kImageHeight = 15;  // one picture of the strip at 96 DPI
+constexpr int kButtonMargin = 7;                    // a button's size beyond its picture
+
+// The strip scaled to `width` x `height` per picture, pixel for pixel (no blur), in an image list
+// whose mask leaves out the strip's background colour, as the toolbar leaves it out at 96 DPI.
+HIMAGELIST scaledStrip(HINSTANCE instance, int width, int height) {
+  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, 0));
+  if (!strip) return nullptr;
+  HIMAGELIST list = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+  HBITMAP scaled = CreateCompatibleBitmap(screen, width * kImages, height);
+  if (from && to && scaled) {
+    HGDIOBJ oldFrom = SelectObject(from, strip), oldTo = SelectObject(to, scaled);
+    const COLORREF background = GetPixel(from, 0, 0);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, width * kImages, height, from, 0, 0, kImageWidth * kImages, kImageHeight, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    list = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, kImages, 0);
+    if (list && ImageList_AddMasked(list, scaled, background) < 0) {
+      ImageList_Destroy(list);
+      list = nullptr;
+    }
+  }
+  if (scaled) DeleteObject(scaled);
+  if (to) DeleteDC(to);
+  if (from) DeleteDC(from);
+  if (screen) ReleaseDC(nullptr, screen);
+  DeleteObject(strip);
+  return list;
+}
 
 TBBUTTON button(int image, int commandId) {
   TBBUTTON b{};
@@ -42,6 +75,30 @@ void Toolbar::resize(WPARAM sizeType, LPARAM size) {
   layoutTimelineBar(handle);
 }
 
+Toolbar::~Toolbar() {
+  if (scaledImages) ImageList_Destroy(scaledImages);
+}
+
+void Toolbar::rescale(HINSTANCE instance) {
+  // The toolbar made at 96 DPI keeps the strip it was made with until the DPI first changes; from
+  // then on it shows the strip drawn at the size of the DPI, 96 included.
+  if (currentDpi() == kDefaultDpi && !scaledImages) return;
+  const int imageWidth = scaledPixels(kImageWidth), imageHeight = scaledPixels(kImageHeight);
+  HIMAGELIST images = scaledStrip(instance, imageWidth, imageHeight);
+  if (!images) return;
+  SendMessageA(handle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  if (scaledImages) ImageList_Destroy(scaledImages);
+  scaledImages = images;
+  SendMessageA(handle, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
+  SendMessageA(handle, TB_SETBUTTONSIZE, 0, MAKELPARAM(imageWidth + kButtonMargin, imageHeight + kButtonMargin));
+  SendMessageA(handle, TB_AUTOSIZE, 0, 0);
+  RECT r{};
+  GetWindowRect(handle, &r);
+  height = (r.bottom - r.top) - 1;
+  layoutTimelineBar(handle);
+  InvalidateRect(handle, nullptr, TRUE);
+}
+
 std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
   // Image 3 of the strip is not on the toolbar. Pause stands before Play here, unlike in the menu.
   TBBUTTON buttons[] = {
@@ -59,5 +116,6 @@ std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
   GetWindowRect(handle, &r);
   toolbar->height = (r.bottom - r.top) - 1;
   createTimelineBar(handle);
+  if (currentDpi() != kDefaultDpi) toolbar->rescale(instance);
   return toolbar;
 }

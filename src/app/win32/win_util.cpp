@@ -1,6 +1,7 @@
 #include "app/win32/win_util.h"
 
 #include "app/win32/app_state.h"
+#include "app/win32/dpi.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "race/standings.h"
@@ -61,7 +62,7 @@ void paintBuffered(HWND window, OffscreenBitmap& bitmap, DrawOnSurface draw) {
 void fitWindowToText(HWND window, int columns, int rows) {
   HDC dc = GetWindowDC(window);
   if (!dc) return;
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, fixedPitchFont());
   TEXTMETRICA metrics{};
   const bool haveMetrics = GetTextMetricsA(dc, &metrics) != 0;
   SelectObject(dc, oldFont);

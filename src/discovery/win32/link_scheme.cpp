@@ -1,5 +1,7 @@
 #include "discovery/win32/link_scheme.h"
 
+#include <cstdio>
+
 #include "app/win32/app_state.h"
 #include "app/win32/current_source.h"
 #include "discovery/link.h"
@@ -10,15 +12,19 @@ namespace {
 
 constexpr DWORD kProgramPathSize = 1000;
 
-void writeValue(const LinkSchemeValue& value) {
+// Writes `value` under `root`, its key name put after `prefix` ("" or "Software\\Classes\\").
+void writeValue(HKEY root, const char* prefix, const LinkSchemeValue& value) {
+  char keyName[128];
+  const int length = std::snprintf(keyName, sizeof keyName, "%s%s", prefix, value.key);
+  if (length < 0 || size_t(length) >= sizeof keyName) return;
   const DWORD size = DWORD(value.data.size() + 1);  // with the terminator
   if (value.createKey) {
     // The key's default value; the call creates the key when it is missing.
-    RegSetValueA(HKEY_CLASSES_ROOT, value.key, REG_SZ, value.data.c_str(), size);
+    RegSetValueA(root, keyName, REG_SZ, value.data.c_str(), size);
     return;
   }
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, value.key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(root, keyName, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
   RegSetValueExA(key, value.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data.c_str()), size);
   RegCloseKey(key);
 }
@@ -30,7 +36,12 @@ void registerLinkScheme() {
   const DWORD length = GetModuleFileNameA(nullptr, path, kProgramPathSize);
   // A cut path would name another file: links would start that one.
   if (length == 0 || length >= kProgramPathSize) return;
-  for (const LinkSchemeValue& value : linkSchemeValues(path)) writeValue(value);
+  // HKEY_CLASSES_ROOT takes a new key into the machine's classes, which only an administrator may
+  // write; the same values in the user's own classes are what Windows reads for that user and need
+  // no rights, so links work for a standard user too.
+  const std::vector<LinkSchemeValue> values = linkSchemeValues(path);
+  for (const LinkSchemeValue& value : values) writeValue(HKEY_CLASSES_ROOT, "", value);
+  for (const LinkSchemeValue& value : values) writeValue(HKEY_CURRENT_USER, "Software\\Classes\\", value);
 }
 
 void handleLinkArgument(HWND mainWindow, const char* commandLine) {

@@ -3,7 +3,8 @@
 // a link given on its command line.
 #include <windows.h>
 
-// Writes the scheme's keys under HKEY_CLASSES_ROOT for the running program; failures are ignored.
+// Writes the scheme's keys under HKEY_CLASSES_ROOT and under the user's own classes
+// (HKEY_CURRENT_USER\Software\Classes) for the running program; failures are ignored.
 void registerLinkScheme();
 
 // A link with a password joins its server at once; one ending in "/" opens the connect dialog on

@@ -37,6 +37,18 @@ HBRUSH GdiObjectCache::brush(Rgb colour) {
   return made;
 }
 
+void GdiObjectCache::setFixedFont(HFONT font) {
+  if (font == font_) return;
+  font_ = font;
+  lineHeight_ = maxCharWidth_ = 0;
+  trueType_ = false;
+  for (GlyphText& place : glyphTexts_) place.length = 0;
+}
+
+HGDIOBJ GdiObjectCache::fixedFont() const {
+  return font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(ANSI_FIXED_FONT);
+}
+
 namespace {
 
 // Where the ink of the font's characters 0 to 255 lies, from their ABC widths. Without them, or in
@@ -68,6 +80,7 @@ bool GdiObjectCache::fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth
     if (!GetTextMetricsA(dc, &metrics) || metrics.tmHeight <= 0 || metrics.tmMaxCharWidth <= 0) return false;
     lineHeight_ = metrics.tmHeight;
     maxCharWidth_ = metrics.tmMaxCharWidth;
+    trueType_ = (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
     reach_ = readTextReach(dc, maxCharWidth_);
   }
   lineHeight = lineHeight_;
@@ -78,6 +91,12 @@ bool GdiObjectCache::fixedFontMetrics(HDC dc, int& lineHeight, int& maxCharWidth
 
 const WORD* GdiObjectCache::glyphs(HDC dc, std::string_view s, int& count) {
   if (s.empty() || s.size() > kGlyphText) return nullptr;
+  if (lineHeight_ <= 0) {
+    int height = 0, width = 0;
+    TextReach reach;
+    if (!fixedFontMetrics(dc, height, width, reach)) return nullptr;
+  }
+  if (!trueType_) return nullptr;
   uint32_t hash = 2166136261u;
   for (char c : s) hash = (hash ^ uint8_t(c)) * 16777619u;
   GlyphText& place = glyphTexts_[(hash ^ (hash >> 16)) % (sizeof glyphTexts_ / sizeof glyphTexts_[0])];
@@ -137,7 +156,7 @@ void GdiSurface::useTextMode() {
   textReady_ = true;
   // A device that keeps the font selected between paints is left as it is: under Wine every font
   // selection reads the X resources again.
-  HGDIOBJ font = GetStockObject(ANSI_FIXED_FONT);
+  HGDIOBJ font = cache_.fixedFont();
   if (GetCurrentObject(dc_, OBJ_FONT) != font) oldFont_ = SelectObject(dc_, font);
   oldBkMode_ = SetBkMode(dc_, TRANSPARENT);
   oldTextColour_ = SetTextColor(dc_, textColour_);

@@ -20,6 +20,10 @@ class GdiObjectCache {
 
   HPEN pen(Rgb colour);
   HBRUSH brush(Rgb colour);
+  // The fixed-pitch font the surfaces draw with: the stock one (null) or one the caller made and
+  // keeps alive while it is set. A change forgets the metrics and glyphs of the font before.
+  void setFixedFont(HFONT font);
+  HGDIOBJ fixedFont() const;
   // The fixed-pitch font's line height, widest character and where its characters' ink lies (from
   // their ABC widths, a pixel wider on each side for antialiased edges), read from the first
   // device that asks and kept: every device the program draws on is the screen's or made like it,
@@ -28,8 +32,9 @@ class GdiObjectCache {
   bool haveFixedFontMetrics() const { return lineHeight_ > 0; }
   // The glyphs of `s` in the fixed-pitch font selected into `dc`, kept from earlier calls; their
   // number in `count`. Null when `s` is empty or longer than kGlyphText, when the font lacks one
-  // of its characters (TextOutA would take that one from another font) or on failure: the caller
-  // then draws the characters. Drawing the kept glyphs skips the conversion and lookup that
+  // of its characters (TextOutA would take that one from another font), when the font is not
+  // TrueType (a raster font's glyph indices are only simulated, and ETO_GLYPH_INDEX would read them
+  // as other characters) or on failure: the caller then draws the characters. Drawing the kept glyphs skips the conversion and lookup that
   // TextOutA makes at every call, for the same pixels; the names on the map are drawn at every
   // frame.
   const WORD* glyphs(HDC dc, std::string_view s, int& count);
@@ -43,7 +48,9 @@ class GdiObjectCache {
   };
   static HGDIOBJ find(const std::vector<Entry>& entries, Rgb colour);
   std::vector<Entry> pens_, brushes_;
+  HFONT font_ = nullptr;
   int lineHeight_ = 0, maxCharWidth_ = 0;
+  bool trueType_ = false;
   TextReach reach_;
   // A small table of strings and their glyphs, one place per hash value; a newer string takes the
   // place of an older one with the same place.

@@ -20,6 +20,14 @@ bool KervioProcess::start(const std::string& exePath, const std::string& argumen
                         nullptr, &startup, &info_) != 0;
 }
 
+bool KervioProcess::adopt(HANDLE process) {
+  kill();
+  if (!process) return false;
+  info_.hProcess = process;
+  info_.dwProcessId = GetProcessId(process);
+  return info_.dwProcessId != 0;
+}
+
 bool KervioProcess::running() const {
   return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
 }
@@ -37,7 +45,7 @@ void KervioProcess::kill() {
     TerminateProcess(info_.hProcess, 99);
     WaitForSingleObject(info_.hProcess, 10000);
   }
-  CloseHandle(info_.hThread);
+  if (info_.hThread) CloseHandle(info_.hThread);
   CloseHandle(info_.hProcess);
   info_ = PROCESS_INFORMATION{};
 }

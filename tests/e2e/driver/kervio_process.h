@@ -15,6 +15,9 @@ class KervioProcess {
 
   // Starts `exePath` with the command line "\"exePath\"" followed by " arguments" when given.
   bool start(const std::string& exePath, const std::string& arguments = std::string());
+  // Takes over a kervio.exe that another program started (the shell, for a link); the handle
+  // becomes this object's.
+  bool adopt(HANDLE process);
   bool running() const;
   // Waits for the program to end by itself; false after the timeout.
   bool waitForExit(unsigned timeoutMs, DWORD* exitCode = nullptr);

@@ -35,13 +35,18 @@ bool parseE2eOptions(int argc, char** argv) {
     if (takeValue(argv[i], "--kervio=", options.kervioPath)) continue;
     if (takeValue(argv[i], "--screenshots=", options.screenshotDir)) continue;
     if (takeValue(argv[i], "--fixtures=", options.fixturesDir)) continue;
+    std::string dpi;
+    if (takeValue(argv[i], "--dpi=", dpi)) {
+      options.dpi = std::atoi(dpi.c_str());
+      if (options.dpi >= 48 && options.dpi <= 480) continue;
+    }
     std::string server;
     if (takeValue(argv[i], "--race-server=", server) && takeRaceServer(server)) continue;
     std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
     return false;
   }
   if (options.kervioPath.empty()) {
-    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR] [--fixtures=DIR] [--race-server=KIND:PORT ...]\n");
+    std::fprintf(stderr, "usage: kervio_e2e --kervio=PATH\\kervio.exe [--screenshots=DIR] [--fixtures=DIR] [--race-server=KIND:PORT ...] [--dpi=N]\n");
     return false;
   }
   return true;

@@ -10,6 +10,9 @@ struct E2eOptions {
   std::string fixturesDir;    // --fixtures=Z:\...\dir: Zem folder and replays (make_fixtures.sh)
   // --race-server=KIND:PORT, repeated: the race servers on 127.0.0.1 that run.sh started.
   std::map<std::string, int> raceServers;
+  // --dpi=N: the DPI ("LogPixels") of the Wine session the driver runs in; run.sh starts a session
+  // of its own for each DPI it tests.
+  int dpi = 96;
 };
 
 const E2eOptions& e2eOptions();
