@@ -18,6 +18,9 @@ constexpr double kFrameMs = 1000.0 / rpy::kFramesPerSecond;
 // A clock record whose time lies this close below the time counted in frames since the last one
 // that was taken (its hundredths are truncated) does not move the time base.
 constexpr double kClockSlackMs = 10.5;
+// A speed is taken over this many steps on either side (1 % of the lap each): positions come in
+// whole race-data units, which on a short track are not much less than a frame's travel.
+constexpr int kSpeedSpan = 6;
 
 // The time of crossing `index` of a table, or kNoCrossing beyond its end.
 uint32_t crossingAt(const uint32_t* table, int index) {
@@ -347,8 +350,8 @@ bool buildReplayLapAnalysis(const char* path, uint64_t framesOffset, uint8_t sin
 
 double traceSpeed(const LapAnalysis& analysis, const LapTrace& trace, int k) {
   if (trace.known < 2 || k < 0 || k >= trace.known) return 0;
-  const int lo = k > 0 ? k - 1 : 0;
-  const int hi = k + 1 < trace.known ? k + 1 : k;
+  const int lo = std::max(0, k - kSpeedSpan);
+  const int hi = std::min(trace.known - 1, k + kSpeedSpan);
   const double dt = analysis.sampleMs(trace, hi) - analysis.sampleMs(trace, lo);
   if (hi == lo || dt <= 0) return 0;
   return (analysis.sampleDistance(hi) - analysis.sampleDistance(lo)) * 1000.0 / dt;

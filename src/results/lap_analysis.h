@@ -173,7 +173,7 @@ struct LapCompareRow {
 };
 // The samples both laps know, from the line on.
 std::vector<LapCompareRow> compareLaps(const LapAnalysis& analysis, const LapTrace& a, const LapTrace& b);
-// Speed in track units per second at sample k of a trace (from its neighbouring samples).
+// Speed in track units per second at sample k of a trace, over 1 % of the lap on either side of it.
 double traceSpeed(const LapAnalysis& analysis, const LapTrace& trace, int k);
 // The comparison as CSV (CR LF line ends, a header line first).
 std::string lapCompareCsv(const std::vector<LapCompareRow>& rows);

@@ -21,10 +21,10 @@ constexpr int kCrossArm = 6;
 
 // Column of each field of a table row, in characters.
 constexpr int kNameColumn = 0;
-constexpr int kLastColumn = 21;  // lap, then the three sectors, 8 characters each
-constexpr int kBestColumn = 55;
-constexpr int kIdealColumn = 89;
-constexpr int kFieldWidth = 8;
+constexpr int kLastColumn = 17;  // the lap, then the three sectors, 7 characters each
+constexpr int kBestColumn = 47;
+constexpr int kIdealColumn = 77;
+constexpr int kFieldWidth = 7;
 
 void timeText(uint32_t ms, char* out, size_t cap) {
   if (ms == 0) {
@@ -41,7 +41,7 @@ void timeText(uint32_t ms, char* out, size_t cap) {
 void field(Surface& surface, int row, int column, uint32_t ms, Rgb colour) {
   char text[24];
   timeText(ms, text, sizeof text);
-  const int x = kMargin + column * surface.maxCharWidth();
+  const int x = kMargin + column * surface.textReach().advance;  // the font's advance: the columns of a line
   surface.setTextColour(colour);
   surface.text(x, kMargin + row * surface.lineHeight(), text);
 }
@@ -165,7 +165,7 @@ void drawSectorsTable(const LapAnalysis& analysis, const DriverSlots& drivers, S
   surface.text(kMargin, kMargin, kind == SessionKind::Training ? "[Training]  Race   (Tab: switch)"
                                                                : " Training  [Race]  (Tab: switch)");
   char titles[kSectorsColumns + 8];
-  std::snprintf(titles, sizeof titles, "%-21s%8s %8s%8s%8s %8s %8s%8s%8s %8s", "Driver", "Last", "S1", "S2", "S3",
+  std::snprintf(titles, sizeof titles, "%-17s%7s %7s%7s%7s %7s %7s%7s%7s %7s", "Driver", "Last", "S1", "S2", "S3",
                 "Best", "S1", "S2", "S3", "Ideal");
   surface.text(kMargin, kMargin + line, titles);
   uint8_t order[kSlots];
@@ -176,9 +176,9 @@ void drawSectorsTable(const LapAnalysis& analysis, const DriverSlots& drivers, S
     if (slot == followedSlot) drawFollowBand(surface, row, kSectorsColumns);
     const CarSectors& car = session.cars[slot];
     char name[32];
-    std::snprintf(name, sizeof name, "%-20.20s", drivers[slot]->displayName);
+    std::snprintf(name, sizeof name, "%-16.16s", drivers[slot]->displayName);
     surface.setTextColour(kBlack);
-    surface.text(kMargin + kNameColumn * surface.maxCharWidth(), kMargin + row * line, name);
+    surface.text(kMargin + kNameColumn * surface.textReach().advance, kMargin + row * line, name);
     lapFields(analysis, session, car.lastTrace, row, kLastColumn, surface);
     lapFields(analysis, session, car.bestTrace, row, kBestColumn, surface);
     field(surface, row, kIdealColumn, car.idealMs, kBlack);

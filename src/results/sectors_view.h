@@ -15,7 +15,7 @@ constexpr Rgb kSessionBestColour{128, 0, 160};  // purple
 constexpr Rgb kPersonalBestColour{0, 140, 0};   // green
 constexpr Rgb kHoverColour{255, 0, 255};
 
-constexpr int kSectorsColumns = 98;
+constexpr int kSectorsColumns = 84;
 constexpr int kSectorsHeaderRows = 2;  // the session line and the column titles
 constexpr int kSectorsTableRows = kSectorsHeaderRows + kSlots;
 constexpr int kSectorsChartRows = 16;

@@ -88,18 +88,18 @@ TEST(SectorsView, TheTableMarksTheSessionsBestPurpleAndTheDriversOwnBestGreen) {
   EXPECT_EQ(drawn[1].first.substr(0, 6), "Driver");
   // Row by row: the faster car first; its best lap and sectors are the session's, in purple.
   std::vector<std::pair<std::string, Rgb>> expected = {
-      {"Ada Lind            ", {0, 0, 0}},
-      {" 1:15.00", {0, 0, 0}},  // last lap: lap 3, equal to the best but not it
-      {"   25.00", {0, 0, 0}},     {"   25.00", {0, 0, 0}},     {"   25.00", {0, 0, 0}},
-      {" 1:15.00", kSessionBestColour},
-      {"   25.00", kSessionBestColour}, {"   25.00", kSessionBestColour}, {"   25.00", kSessionBestColour},
-      {" 1:15.00", {0, 0, 0}},  // ideal
-      {"Bo Kern             ", {0, 0, 0}},
-      {" 1:15.75", {0, 0, 0}},
-      {"   25.25", {0, 0, 0}},     {"   25.25", {0, 0, 0}},     {"   25.25", {0, 0, 0}},
-      {" 1:15.75", kPersonalBestColour},
-      {"   25.25", kPersonalBestColour}, {"   25.25", kPersonalBestColour}, {"   25.25", kPersonalBestColour},
-      {" 1:15.75", {0, 0, 0}},
+      {"Ada Lind        ", {0, 0, 0}},
+      {"1:15.00", {0, 0, 0}},  // last lap: lap 3, equal to the best but not it
+      {"  25.00", {0, 0, 0}},     {"  25.00", {0, 0, 0}},     {"  25.00", {0, 0, 0}},
+      {"1:15.00", kSessionBestColour},
+      {"  25.00", kSessionBestColour}, {"  25.00", kSessionBestColour}, {"  25.00", kSessionBestColour},
+      {"1:15.00", {0, 0, 0}},  // ideal
+      {"Bo Kern         ", {0, 0, 0}},
+      {"1:15.75", {0, 0, 0}},
+      {"  25.25", {0, 0, 0}},     {"  25.25", {0, 0, 0}},     {"  25.25", {0, 0, 0}},
+      {"1:15.75", kPersonalBestColour},
+      {"  25.25", kPersonalBestColour}, {"  25.25", kPersonalBestColour}, {"  25.25", kPersonalBestColour},
+      {"1:15.75", {0, 0, 0}},
   };
   const std::vector<std::pair<std::string, Rgb>> rows(drawn.begin() + 2, drawn.end());
   EXPECT_EQ(rows, expected);

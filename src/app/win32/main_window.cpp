@@ -20,6 +20,7 @@
 #include "race/win32/standings_window.h"
 #include "results/win32/results_export_command.h"
 #include "results/win32/results_window.h"
+#include "results/win32/sectors_window.h"
 #include "resource.h"
 
 namespace {
@@ -163,10 +164,12 @@ void toggleAlwaysOnTopCommand(HWND window) {
     setTopmost(window, false);
     setTopmost(appState.chatWindow, false);
     setTopmost(resultsWindow(), false);
+    setTopmost(sectorsWindow(), false);
     setTopmost(appState.standingsWindow, false);
   } else {
     checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, true);
     setTopmost(resultsWindow(), true);
+    setTopmost(sectorsWindow(), true);
     setTopmost(appState.standingsWindow, true);
     setTopmost(appState.chatWindow, true);
     setTopmost(window, true);
@@ -213,6 +216,10 @@ bool onCommand(HWND window, int id) {
     case cmd::ResultsWindow:
       openResultsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(resultsWindow(), true);
+      return true;
+    case cmd::SectorsWindow:
+      openSectorsWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(sectorsWindow(), true);
       return true;
     case cmd::LoadReplay:
       loadReplayCommand(window);
