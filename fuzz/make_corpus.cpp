@@ -112,6 +112,26 @@ std::vector<Seed> replaySeeds() {
   return seeds;
 }
 
+// The replay seeds and laps that try the traces: crossing tables out of order and near the 24-bit
+// limit, a lap of a single frame, clocks that jump back and forward, positions that jump backwards.
+std::vector<Seed> lapAnalysisSeeds() {
+  std::vector<Seed> seeds = replaySeeds();
+  auto r = ReplayBytes::standard({{"Ada", "Lind", 0, 3}, {"Bo", "Kern", 1, 7}, {"Cy", "Ode", 2, 9}}, "zz");
+  r.lapBlock()
+      .crossings(3, {3000, 1000, 2000, 0xFFFFFE, 0xFFFFFD})
+      .crossings(7, {100, 128, 156 | (1u << 28), 4000})
+      .crossings(9, {0xFFFF00, 0xFFFFF0});
+  r.frameStream();
+  for (uint32_t f = 0; f < 160; ++f) {
+    const uint32_t hundredths = f == 90 ? 0xFFFF00 : f == 120 ? 3 : f * 100 / 36;
+    r.frame({writers::sessionClock(0, hundredths),
+             writers::positionList({{3, (f * 211) % 2000, 0}, {7, f % 7 == 0 ? 1900 : f * 13 % 2000, 0},
+                                    {9, 0x3FFFFFF - f, 0}})});
+  }
+  seeds.push_back({"hostile_laps", r.bytes});
+  return seeds;
+}
+
 // Motion payloads of the live server: 32 cars or a few, absolute codes then relative ones, cars
 // without position, a payload cut inside a code, and schedules that cross the tick count's wrap.
 Bytes motionPayload(uint32_t serverTime, uint32_t mask, uint32_t base, bool relative) {
@@ -382,7 +402,8 @@ int main(int argc, char** argv) {
                   writeSet(root / "settings", settingsSeeds()) && writeSet(root / "list_answer", listAnswerSeeds()) &&
                   writeSet(root / "link", linkSeeds()) && writeSet(root / "connect_input", connectInputSeeds()) &&
                   writeSet(root / "server_history", serverHistorySeeds()) && writeSet(root / "motion", motionSeeds()) &&
-                  writeSet(root / "live_stream", liveStreamSeeds());
+                  writeSet(root / "live_stream", liveStreamSeeds()) &&
+                  writeSet(root / "lap_analysis", lapAnalysisSeeds());
   if (!ok) {
     std::fprintf(stderr, "make_corpus: cannot write under %s\n", argv[1]);
     return 1;

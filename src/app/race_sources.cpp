@@ -12,7 +12,9 @@
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "replay/replay_player.h"
+#include "results/lap_analysis_job.h"
 #include "results/results.h"
+#include "results/sectors_view.h"
 #include "track/track.h"
 
 namespace {
@@ -122,6 +124,33 @@ bool computeReplayResults(RaceSources& sources) {
   return true;
 }
 
+bool startReplayLapAnalysis(RaceSources& sources, const char* path) {
+  sources.lapJob.reset();
+  sources.lapJobOf = nullptr;
+  const ReplayPlayer* replay = sources.currentReplay.get();
+  if (!replay || !replay->track || path == nullptr) return false;
+  try {
+    sources.lapJob = std::make_unique<LapAnalysisJob>(path, replay->filePosition(),
+                                                      replay->replayHeader[rpy::kSingleCarSlotOffset], replay->drivers,
+                                                      lapLengthOf(replay->track.get()));
+  } catch (const std::exception&) {  // no memory, or no thread
+    return false;
+  }
+  sources.lapJobOf = replay;
+  return true;
+}
+
+const LapAnalysis* currentLapAnalysis(const RaceSources& sources, uint32_t& progress) {
+  progress = 0;
+  if (!lapAnalysisStarted(sources)) return nullptr;
+  progress = sources.lapJob->progress();
+  return sources.lapJob->analysis();
+}
+
+bool lapAnalysisStarted(const RaceSources& sources) {
+  return sources.lapJob && sources.currentReplay && sources.lapJobOf == sources.currentReplay.get();
+}
+
 const Results* currentResults(const RaceSources& sources) {
   if (const ReplayPlayer* replay = sources.currentReplay.get())
     return replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
@@ -164,6 +193,8 @@ void drawSourceOverlay(const RaceSources& sources, Surface& surface) {
   else if (sources.currentLive)
     sources.currentLive->drawLiveOverlay(surface);
   drawFollowedOnMap(sources, surface);
+  if (sources.hoverDistance >= 0)
+    if (const Track* track = currentTrack(sources)) drawTrackCross(*track, sources.hoverDistance, surface);
 }
 
 void drawSourceTrack(const RaceSources& sources, Surface& surface) {
@@ -261,6 +292,9 @@ void closeSources(RaceSources& sources) {
   sources.resultsOf = nullptr;
   ++sources.resultsGeneration;
   endFollowing(sources);
+  sources.lapJob.reset();
+  sources.lapJobOf = nullptr;
+  sources.hoverDistance = -1;
 }
 
 void fitSourceToMapArea(RaceSources& sources, int width, int height) {

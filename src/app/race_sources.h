@@ -12,6 +12,8 @@
 
 #include "race/driver.h"
 
+class LapAnalysis;
+class LapAnalysisJob;
 class LiveSession;
 class ReplayPlayer;
 class Results;
@@ -40,6 +42,13 @@ struct RaceSources {
   int followed = kNoSlot;
   const void* followedOf = nullptr;
   uint32_t followGeneration = 0;
+  // The current replay's lap analysis, worked out on a thread of its own from its load on and kept
+  // while the replay is open; lapJobOf names the replay it belongs to.
+  std::unique_ptr<LapAnalysisJob> lapJob;
+  const ReplayPlayer* lapJobOf = nullptr;
+  // The place on the track a hover over the lap comparison stands for, in track units from the
+  // line; below 0: none. The map overlay draws a cross there.
+  double hoverDistance = -1;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.
@@ -55,6 +64,15 @@ const DriverSlots* currentDrivers(const RaceSources& sources);
 // The track's name as the program shows it: the track's display name, else the replay's track
 // name field; "" with no source. `buffer` holds at least 17 characters.
 const char* currentTrackName(const RaceSources& sources, char* buffer, size_t size);
+
+// Starts the lap analysis of the current replay, read again from `path` in the background; false
+// without a replay with a track or without memory for it.
+bool startReplayLapAnalysis(RaceSources& sources, const char* path);
+// The current replay's lap analysis once it is done; null before (then `progress` tells how far it
+// is, in thousandths) and without a replay or an analysis of it.
+const LapAnalysis* currentLapAnalysis(const RaceSources& sources, uint32_t& progress);
+// Whether the current replay has a lap analysis done or under way.
+bool lapAnalysisStarted(const RaceSources& sources);
 
 // The current source's track; null with no source or a source without a track.
 Track* currentTrack(const RaceSources& sources);

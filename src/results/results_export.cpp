@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "race/standings.h"
+#include "results/lap_analysis.h"
 
 namespace {
 
@@ -67,6 +68,15 @@ std::string carCode(const DriverSlots& drivers, uint8_t slot) {
 
 bool hasBest(const CarStanding& st) { return st.bestLap != 0 && st.bestLap != kInvalidLap; }
 
+// The sector columns of a car: its best sectors and its ideal lap, empty where unknown.
+std::string sectorFields(const LapAnalysis& analysis, SessionKind kind, uint8_t slot) {
+  const CarSectors& car = analysis.sessionSectors(kind).cars[slot];
+  std::string out;
+  for (const SectorBest& b : car.best) out += ',' + (b.ms != 0 ? std::to_string(b.ms) : std::string());
+  out += ',' + (car.idealMs != 0 ? std::to_string(car.idealMs) : std::string());
+  return out;
+}
+
 }  // namespace
 
 std::string windows1252ToUtf8(std::string_view text) {
@@ -95,6 +105,7 @@ std::string csvField(std::string_view text) {
 std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
   std::string out =
       "session,position,slot,driver,car,laps,best_lap_ms,best_lap,gap_ms,gap_laps,gap,last_crossing_ms\r\n";
+  if (source.sectors != nullptr) out.insert(out.size() - 2, ",best_s1_ms,best_s2_ms,best_s3_ms,ideal_lap_ms");
   for (SessionKind kind : {SessionKind::Training, SessionKind::Race}) {
     if (!includes(which, kind)) continue;
     const SessionResults& s = source.results.session(kind);
@@ -114,6 +125,7 @@ std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
       if (row.gap == GapKind::Laps) out += std::to_string(row.gapLaps);
       out += ',' + csvField(gapText(row)) + ',';
       if (st.laps != 0) out += std::to_string(st.lastCrossing);
+      if (source.sectors != nullptr) out += sectorFields(*source.sectors, kind, row.slot);
       out += "\r\n";
     }
   }
@@ -156,9 +168,23 @@ std::string resultsJson(const ResultsSource& source, SessionChoice which) {
         l["time_ms"] = lap.valid() ? Json(lap.timeMs) : Json(nullptr);
         l["time"] = lap.timeMs != 0 ? Json(lapText(lap.timeMs)) : Json(nullptr);
         l["valid"] = lap.valid();
+        if (source.sectors != nullptr) {
+          const LapTrace* trace = source.sectors->find(kind, row.slot, static_cast<uint16_t>(n + 1));
+          const SectorTimes st3 = trace != nullptr ? source.sectors->sectors(*trace) : SectorTimes{};
+          Json sectors = Json::array();
+          for (int j = 0; j < lap_analysis::kSectors; ++j) sectors.push_back(j < st3.known ? Json(st3.ms[j]) : Json(nullptr));
+          l["sectors_ms"] = trace != nullptr ? std::move(sectors) : Json(nullptr);
+        }
         laps.push_back(std::move(l));
       }
       c["lap_times"] = std::move(laps);
+      if (source.sectors != nullptr) {
+        const CarSectors& sc = source.sectors->sessionSectors(kind).cars[row.slot];
+        Json best = Json::array();
+        for (const SectorBest& b : sc.best) best.push_back(b.ms != 0 ? Json(b.ms) : Json(nullptr));
+        c["best_sectors_ms"] = std::move(best);
+        c["ideal_lap_ms"] = sc.idealMs != 0 ? Json(sc.idealMs) : Json(nullptr);
+      }
       cars.push_back(std::move(c));
     }
     Json session;

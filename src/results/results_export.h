@@ -8,6 +8,8 @@
 #include "race/driver.h"
 #include "results/results.h"
 
+class LapAnalysis;
+
 // Which sessions an export holds.
 enum class SessionChoice : uint8_t { Training, Race, All };
 
@@ -15,6 +17,8 @@ struct ResultsSource {
   const Results& results;
   const DriverSlots& drivers;  // names and car codes
   const char* track = "";      // the track's name as the program shows it (8-bit text)
+  // When given, each car's best sectors and ideal lap follow its columns, and each lap its sectors.
+  const LapAnalysis* sectors = nullptr;
 };
 
 // 8-bit text (Windows-1252) as UTF-8; the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which that code

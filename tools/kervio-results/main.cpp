@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "replay/replay_player.h"
+#include "results/lap_analysis.h"
 #include "results/results.h"
 #include "results/results_export.h"
 #include "version.h"
@@ -23,7 +24,8 @@ constexpr int kUsageError = 2;
 
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "kervio-results: %s\n", problem);
-  std::fputs("usage: kervio-results REPLAY [--session training|race|all] [--format csv|json] [--zem DIR]\n",
+  std::fputs("usage: kervio-results REPLAY [--session training|race|all] [--format csv|json] [--zem DIR]\n"
+             "                      [--sectors] [--compare CAR:LAP CAR:LAP]\n",
              stderr);
   return kUsageError;
 }
@@ -33,7 +35,29 @@ struct Options {
   const char* zem = nullptr;
   SessionChoice session = SessionChoice::All;
   bool json = false;
+  bool sectors = false;
+  bool compare = false;
+  uint8_t compareSlot[2] = {};
+  uint16_t compareLap[2] = {};
 };
+
+// CAR:LAP: a slot (0..31) and a lap number as the results count them.
+bool parseLapRef(const std::string& text, uint8_t& slot, uint16_t& lap) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() || colon > 2 || text.size() - colon > 4)
+    return false;
+  unsigned car = 0, number = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == colon) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    unsigned& value = i < colon ? car : number;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  if (car >= static_cast<unsigned>(kSlots)) return false;
+  slot = static_cast<uint8_t>(car);
+  lap = static_cast<uint16_t>(number);
+  return true;
+}
 
 // 0 when the command line is good, else the exit status of the usage error.
 int parse(int argc, char** argv, Options& options) {
@@ -57,6 +81,14 @@ int parse(int argc, char** argv, Options& options) {
       } else {
         return usage("--session is training, race or all");
       }
+    } else if (arg == "--sectors") {
+      options.sectors = true;
+    } else if (arg == "--compare") {
+      if (i + 2 >= argc) return usage("--compare needs two laps, CAR:LAP CAR:LAP");
+      for (int n = 0; n < 2; ++n)
+        if (!parseLapRef(argv[++i], options.compareSlot[n], options.compareLap[n]))
+          return usage("a lap is CAR:LAP, the car's slot (0 to 31) and its lap number");
+      options.compare = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage(("unknown option " + arg).c_str());
     } else if (options.replay != nullptr) {
@@ -65,7 +97,11 @@ int parse(int argc, char** argv, Options& options) {
       options.replay = argv[i];
     }
   }
-  return options.replay == nullptr ? usage("no replay given") : 0;
+  if (options.replay == nullptr) return usage("no replay given");
+  // The traces need the lap's length, which only the track tells.
+  if ((options.sectors || options.compare) && options.zem == nullptr)
+    return usage("--sectors and --compare need the track: --zem DIR");
+  return 0;
 }
 
 }  // namespace
@@ -95,8 +131,34 @@ int main(int argc, char** argv) {
                                                                                     : trackName;
   const auto results = std::make_unique<Results>();  // room for every lap: not for the stack
   results->loadFromDrivers(player.drivers);
-  const ResultsSource source{*results, player.drivers, track};
-  const std::string text = options.json ? resultsJson(source, options.session) : resultsCsv(source, options.session);
+  std::unique_ptr<LapAnalysis> analysis;
+  if (options.sectors || options.compare) {
+    analysis = std::make_unique<LapAnalysis>(lapLengthOf(player.track.get()));
+    if (!buildReplayLapAnalysis(options.replay, player.filePosition(), player.replayHeader[rpy::kSingleCarSlotOffset],
+                                player.drivers, *analysis)) {
+      std::fputs("could not load replay or track\n", stderr);
+      return 1;
+    }
+  }
+  std::string text;
+  if (options.compare) {
+    // A comparison is of laps of one session: the race, unless training is chosen.
+    const SessionKind kind = options.session == SessionChoice::Training ? SessionKind::Training : SessionKind::Race;
+    const LapTrace* laps[2] = {};
+    for (int n = 0; n < 2; ++n) {
+      laps[n] = analysis->find(kind, options.compareSlot[n], options.compareLap[n]);
+      if (laps[n] == nullptr) {
+        std::fprintf(stderr, "kervio-results: no lap %u of car %u in the %s\n", options.compareLap[n],
+                     options.compareSlot[n], kind == SessionKind::Race ? "race" : "training");
+        return 1;
+      }
+    }
+    text = lapCompareCsv(compareLaps(*analysis, *laps[0], *laps[1]));
+  } else {
+    ResultsSource source{*results, player.drivers, track};
+    source.sectors = analysis.get();
+    text = options.json ? resultsJson(source, options.session) : resultsCsv(source, options.session);
+  }
 
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // the CSV's CR LF as written, no second CR

@@ -23,6 +23,7 @@
 #include "race/win32/standings_window.h"
 #include "results/win32/results_export_command.h"
 #include "results/win32/results_window.h"
+#include "results/win32/sectors_window.h"
 #include "resource.h"
 #include "results/results_view.h"
 
@@ -196,10 +197,12 @@ void toggleAlwaysOnTopCommand(HWND window) {
     setTopmost(window, false);
     setTopmost(appState.chatWindow, false);
     setTopmost(resultsWindow(), false);
+    setTopmost(sectorsWindow(), false);
     setTopmost(appState.standingsWindow, false);
   } else {
     checkMenuCommand(window, kViewMenu, cmd::AlwaysOnTop, true);
     setTopmost(resultsWindow(), true);
+    setTopmost(sectorsWindow(), true);
     setTopmost(appState.standingsWindow, true);
     setTopmost(appState.chatWindow, true);
     setTopmost(window, true);
@@ -246,6 +249,10 @@ bool onCommand(HWND window, int id) {
     case cmd::ResultsWindow:
       openResultsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(resultsWindow(), true);
+      return true;
+    case cmd::SectorsWindow:
+      openSectorsWindow(appState.instance);
+      if (appState.alwaysOnTop) setTopmost(sectorsWindow(), true);
       return true;
     case cmd::LoadReplay:
       loadReplayCommand(window);

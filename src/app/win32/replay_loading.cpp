@@ -41,6 +41,7 @@ void keepOrDiscardReplay(HWND mainWindow, const char* path) {
     return;
   }
   computeReplayResults(appState);  // without memory for them the replay still plays, with no results
+  startReplayLapAnalysis(appState, path);  // read again on a thread of its own; the replay plays meanwhile
   const RECT area = mapAreaRect(mainWindow);
   fitRaceSource(area.right, area.bottom);
   invalidateMapArea(mainWindow, area, true);
