@@ -9,6 +9,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/follow_input.h"
 #include "app/win32/map_view.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/replay_loading.h"
 #include "app/win32/timeline_bar.h"
 #include "app/win32/toolbar.h"
@@ -243,6 +244,7 @@ bool onCommand(HWND window, int id) {
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Main, message);
   switch (message) {
     case WM_CREATE:
       onCreate(window);

@@ -5,6 +5,7 @@
 #include "app/followed_driver.h"
 #include "app/win32/app_state.h"
 #include "app/win32/follow_input.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "results/results_view.h"
 
@@ -97,6 +98,7 @@ void switchSession(HWND window) {
 }
 
 LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Results, message);
   switch (message) {
     case WM_DESTROY:
       if (state.window == window) {
@@ -173,6 +175,7 @@ void openResultsWindow(HINSTANCE instance) {
   if (!window) return;
   setTitle(window);
   fitWindowToText(window, kResultsColumns, kResultsRows);
+  restoreWindowPlace(window, RememberedWindow::Results);
   SetTimer(window, kFollowTimer, kFollowPeriodMs, nullptr);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
