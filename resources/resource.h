@@ -13,6 +13,7 @@
 #define IDC_TOOLBAR 134
 
 #define IDD_INFO 103
+#define IDD_KEYS 138
 #define IDD_ONLINE_DELAY 133
 #define IDC_DELAY_SLIDER 1004
 

@@ -55,8 +55,8 @@ bool endFollowing(RaceSources& sources) {
   return following;
 }
 
-bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step) {
-  const Results* results = currentResults(sources);
+bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step, const Results* shown) {
+  const Results* results = shown ? shown : currentResults(sources);
   if (!results || step == 0) return false;
   const SessionResults& session = results->session(kind);
   if (session.rowCount == 0) return false;
@@ -86,8 +86,8 @@ int standingsSlotAt(const RaceSources& sources, int y, int lineHeight) {
   return order->slotOnStandingsLine(line, *drivers);
 }
 
-int resultsSlotAt(const RaceSources& sources, SessionKind kind, int y, int lineHeight) {
-  const Results* results = currentResults(sources);
+int resultsSlotAt(const RaceSources& sources, SessionKind kind, int y, int lineHeight, const Results* shown) {
+  const Results* results = shown ? shown : currentResults(sources);
   const int row = resultsRowAt(y, lineHeight);
   if (!results || row < 0 || row >= results->session(kind).rowCount) return kNoSlot;
   return results->session(kind).rows[row].slot;

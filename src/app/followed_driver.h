@@ -18,8 +18,8 @@ bool chooseFollowed(RaceSources& sources, int slot);
 bool endFollowing(RaceSources& sources);
 // Moves the followed car `step` rows down the results table of `kind` (negative: up), staying on
 // the table; with nobody in the table followed, down starts at the first row and up at the last.
-// True when the followed driver changed.
-bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step);
+// True when the followed driver changed. `shown`: the results the table shows (null: the source's).
+bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step, const Results* shown = nullptr);
 // After a step of the source: in a live race, following ends when the followed slot got a new
 // driver. True when it ended.
 bool endFollowingOfDeparted(RaceSources& sources);
@@ -27,7 +27,8 @@ bool endFollowingOfDeparted(RaceSources& sources);
 // The car listed on the standings window's pixel row `y` (lines of `lineHeight`), or kNoSlot.
 int standingsSlotAt(const RaceSources& sources, int y, int lineHeight);
 // The car in the results table of `kind` at pixel row `y`, or kNoSlot.
-int resultsSlotAt(const RaceSources& sources, SessionKind kind, int y, int lineHeight);
+int resultsSlotAt(const RaceSources& sources, SessionKind kind, int y, int lineHeight,
+                  const Results* shown = nullptr);
 
 // The ring around the followed car's marker; nothing with nobody followed or a car not on the map.
 void drawFollowedOnMap(const RaceSources& sources, Surface& surface);

@@ -108,6 +108,7 @@ RaceSources::RaceSources() = default;
 
 bool computeReplayResults(RaceSources& sources) {
   sources.replayResults.reset();
+  sources.replayResultsNow.reset();
   sources.resultsOf = nullptr;
   ++sources.resultsGeneration;
   const ReplayPlayer* replay = sources.currentReplay.get();
@@ -116,7 +117,10 @@ bool computeReplayResults(RaceSources& sources) {
   try {
     auto results = std::make_unique<Results>();
     results->loadFromDrivers(replay->drivers);
+    auto now = std::make_unique<Results>();
     sources.replayResults = std::move(results);
+    sources.replayResultsNow = std::move(now);
+    sources.resultsNowPosition = UINT32_MAX;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -156,6 +160,18 @@ const Results* currentResults(const RaceSources& sources) {
     return replay == sources.resultsOf ? sources.replayResults.get() : nullptr;
   if (const LiveSession* live = sources.currentLive.get()) return live->results.get();
   return nullptr;
+}
+
+const Results* currentResultsNow(RaceSources& sources) {
+  const ReplayPlayer* replay = sources.currentReplay.get();
+  if (!replay) return currentResults(sources);
+  if (replay != sources.resultsOf || !sources.replayResultsNow) return nullptr;
+  const uint32_t position = replay->timelinePosition();
+  if (position != sources.resultsNowPosition) {
+    sources.replayResultsNow->loadAsOf(replay->drivers, replay->session, replay->sessionTimeMs());
+    sources.resultsNowPosition = position;
+  }
+  return sources.replayResultsNow.get();
 }
 
 const DriverSlots* currentDrivers(const RaceSources& sources) {

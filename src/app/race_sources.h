@@ -34,6 +34,9 @@ struct RaceSources {
   // belong to, so that results never outlive or mix up their replay.
   std::unique_ptr<Results> replayResults;
   const ReplayPlayer* resultsOf = nullptr;
+  // The same replay's results as of the playback position, made anew when the position moved.
+  std::unique_ptr<Results> replayResultsNow;
+  uint32_t resultsNowPosition = UINT32_MAX;
   // Counts the results made and dropped, so that a window sees a change even when new results
   // land where the old ones were.
   uint32_t resultsGeneration = 0;
@@ -60,6 +63,9 @@ bool computeReplayResults(RaceSources& sources);
 // The current source's results and drivers; null with no source or no results. A replay's are
 // computed at load; a live session's grow with the timing records its tick applies.
 const Results* currentResults(const RaceSources& sources);
+// The results as of now: a replay's at its playback position (worked out again when it moved, from
+// the same crossing tables), a live session's as they stand.
+const Results* currentResultsNow(RaceSources& sources);
 const DriverSlots* currentDrivers(const RaceSources& sources);
 // The track's name as the program shows it: the track's display name, else the replay's track
 // name field; "" with no source. `buffer` holds at least 17 characters.

@@ -48,7 +48,10 @@ bool LiveSession::liveTick() {
   // 3 and 4. Driver entries and timing records; one re-sort for both. The results take the
   // same news: a new driver starts afresh there too, and every record is applied to both.
   bool changed = takeDriverEntries();
-  if (newDriverSlots_ != 0 && results) results->setPresentSlots(namedSlots_);
+  if (newDriverSlots_ != 0 && results) {
+    results->setPresentSlots(namedSlots_);
+    results->setNames(drivers);
+  }
   TimingRecord record;
   while (in.timing.take(record)) {
     raceOrder.applyTimingRecord(record);

@@ -166,7 +166,14 @@ bool ReplayPlayer::seekTo(uint32_t position) {
   uint64_t target = position;
   if (playbackPosition < target) playFrames(now, target);
   replaying_ = Replaying::No;
-  // The clock goes on from the new position at the present speed; a pause or a search stays one.
+  // A jump ends a search for the next session as the next session itself would: real-time play
+  // from where the jump landed, which would otherwise be searched on from at the next step.
+  if (speed == kNextSession) {
+    speed = kRealTime;
+    startTick = startTickFor(now, rpy::kFramesPerSecond);
+    return true;
+  }
+  // The clock goes on from the new position at the present speed; a pause stays one.
   if (startTick != 0 && speed > 0) startTick = startTickFor(now, static_cast<uint32_t>(speed) * rpy::kFramesPerSecond);
   return true;
 }

@@ -80,6 +80,8 @@ class ReplayPlayer {
   static constexpr int32_t kLongMoveSeconds = 60;   // Page Up and Page Down
   uint32_t timelineLength() const { return timeline_.frames(); }
   uint32_t timelinePosition() const;
+  // The session time (ms) up to which the race order has consumed the crossings.
+  uint32_t sessionTimeMs() const { return sessionTimeMs_; }
   // Positions at which a new session begins (its first frame).
   const std::vector<uint32_t>& sessionMarks() const { return timeline_.marks(); }
   bool seekTo(uint32_t position);

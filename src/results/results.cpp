@@ -1,5 +1,6 @@
 #include "results/results.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/byte_reader.h"
@@ -74,6 +75,19 @@ void Results::setPresentSlots(uint32_t slots) {
   }
 }
 
+void Results::setNames(const DriverSlots& drivers) {
+  ++changes_;
+  for (SessionResults& s : sessions_) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      char (&name)[sizeof CarResult::name] = s.cars[slot].name;
+      if (drivers[slot]) std::memcpy(name, drivers[slot]->displayName, sizeof name);
+      else std::memset(name, 0, sizeof name);
+      name[sizeof name - 1] = 0;
+    }
+    classify(s);
+  }
+}
+
 void Results::loadFromDrivers(const DriverSlots& drivers) {
   ++changes_;
   raceSeen_ = false;
@@ -81,12 +95,35 @@ void Results::loadFromDrivers(const DriverSlots& drivers) {
     for (int slot = 0; slot < kSlots; ++slot) s.cars[slot].present = drivers[slot] != nullptr;
     loadSession(s, drivers);
   }
+  setNames(drivers);
 }
 
 // Consumes the crossings of all cars in the order of their times (equal times: lower slot first,
 // and a car's own entries in table order), re-ordering after each one as the standings do while a
 // replay plays. Lap times and best laps follow the standings' arithmetic.
-void Results::loadSession(SessionResults& s, const DriverSlots& drivers) {
+void Results::loadAsOf(const DriverSlots& drivers, uint8_t session, uint32_t timeMs) {
+  ++changes_;
+  raceSeen_ = false;
+  for (SessionResults& s : sessions_) {
+    for (int slot = 0; slot < kSlots; ++slot) s.cars[slot].present = drivers[slot] != nullptr;
+    const int kind = static_cast<int>(s.kind);
+    const int current = session == kNoSessionYet ? -1 : session != 0 ? 1 : 0;
+    if (kind < current) {
+      loadSession(s, drivers);
+    } else if (kind == current) {
+      loadSession(s, drivers, timeMs);
+    } else {
+      for (CarResult& car : s.cars) {
+        car.laps.clear();
+        car.standing = CarStanding{};
+      }
+      for (int i = 0; i < kSlots; ++i) s.order[i] = static_cast<uint8_t>(i);
+    }
+  }
+  setNames(drivers);
+}
+
+void Results::loadSession(SessionResults& s, const DriverSlots& drivers, uint32_t upToMs) {
   uint32_t cursor[kSlots] = {};
   for (int slot = 0; slot < kSlots; ++slot) {
     CarResult& car = s.cars[slot];
@@ -105,7 +142,7 @@ void Results::loadSession(SessionResults& s, const DriverSlots& drivers) {
         next = slot;
       }
     }
-    if (next < 0 || s.cars[next].laps.size() >= kMaxLaps) break;
+    if (next < 0 || nextTime > upToMs || s.cars[next].laps.size() >= kMaxLaps) break;
     const uint32_t entry = tableOf(*drivers[next], s.kind)[cursor[next]++];
     CarResult& car = s.cars[next];
     CarStanding& st = car.standing;
@@ -216,7 +253,10 @@ void Results::classify(SessionResults& s) {
     row.position = static_cast<uint8_t>(s.rowCount);
     const CarStanding& st = car.standing;
     const bool timed = s.kind == SessionKind::Race ? st.laps != 0 : st.bestLap != 0 && st.bestLap != kInvalidLap;
-    if (!timed) continue;
+    if (!timed) {
+      if (s.kind == SessionKind::Training) row.position = 0;
+      continue;
+    }
     if (leader == nullptr) {
       leader = &st;
       row.gap = GapKind::Leader;
@@ -229,6 +269,23 @@ void Results::classify(SessionResults& s) {
     } else {
       row.gap = GapKind::Laps;
       row.gapLaps = leader->laps - st.laps;
+    }
+  }
+  if (s.kind != SessionKind::Training) return;
+  // The cars without a valid lap stand last in the standings' order already (slot order among
+  // them, which reads as a ranking): they go by laps done and then by name instead.
+  int first = s.rowCount;
+  while (first > 0 && s.rows[first - 1].position == 0) --first;
+  for (int i = first + 1; i < s.rowCount; ++i) {
+    for (int j = i; j > first; --j) {
+      const CarResult& a = s.cars[s.rows[j - 1].slot];
+      const CarResult& b = s.cars[s.rows[j].slot];
+      const int byName = std::strcmp(b.name, a.name);
+      bool ahead = s.rows[j].slot < s.rows[j - 1].slot;
+      if (byName != 0) ahead = byName < 0;
+      if (b.standing.laps != a.standing.laps) ahead = b.standing.laps > a.standing.laps;
+      if (!ahead) break;
+      std::swap(s.rows[j], s.rows[j - 1]);
     }
   }
 }

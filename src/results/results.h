@@ -27,6 +27,7 @@ struct LapResult {
 
 struct CarResult {
   bool present = false;          // a driver holds this slot
+  char name[34] = {};            // the driver's display name (8-bit text), for the order of untimed cars
   std::vector<LapResult> laps;   // in crossing order; capacity kMaxLaps from the start
   CarStanding standing;          // the values the standings order by (laps = crossings counted)
 };
@@ -40,7 +41,7 @@ enum class GapKind : uint8_t {
 
 struct ClassifiedCar {
   uint8_t slot = 0;
-  uint8_t position = 0;  // 1 = first
+  uint8_t position = 0;  // 1 = first; 0: no place (a training car without a valid lap)
   GapKind gap = GapKind::None;
   uint32_t gapMs = 0;
   uint32_t gapLaps = 0;
@@ -51,7 +52,8 @@ struct SessionResults {
   std::array<CarResult, kSlots> cars;
   // Every slot, best-placed first, in the standings' order (ties keep the order they had).
   std::array<uint8_t, kSlots> order{};
-  // The present cars in `order`, with their gaps.
+  // The present cars in `order`, with their gaps. In training the cars without a valid lap follow
+  // all timed cars by laps done (more first) and then by name, without a place.
   std::array<ClassifiedCar, kSlots> rows{};
   int rowCount = 0;
 
@@ -65,6 +67,11 @@ class Results {
   // A replay: both sessions from the drivers' crossing tables, as the standings would stand after
   // playing each session to its end.
   void loadFromDrivers(const DriverSlots& drivers);
+  // A replay as of a moment of its playback: the sessions before `session` (0 training, any other
+  // value the race, kNoSessionYet none) whole, that session with the crossings up to `timeMs` of its
+  // session time, as the standings have consumed them, and the later sessions without crossings.
+  static constexpr uint8_t kNoSessionYet = 255;
+  void loadAsOf(const DriverSlots& drivers, uint8_t session, uint32_t timeMs);
 
   // A live session: one timing record (the 10-byte record the standings take). A record of a
   // session adds or updates that car's laps there; a reset record clears its session.
@@ -75,6 +82,8 @@ class Results {
   // `slots` (a live session names only the slots the server has told of).
   void setPresent(const DriverSlots& drivers);
   void setPresentSlots(uint32_t slots);
+  // Takes the drivers' display names (a live session calls it when drivers are named).
+  void setNames(const DriverSlots& drivers);
 
   const SessionResults& session(SessionKind kind) const { return sessions_[static_cast<int>(kind)]; }
   // Counts every change (load, record, cleared car, presence), so that a window can tell that its
@@ -84,7 +93,7 @@ class Results {
  private:
   SessionResults& at(SessionKind kind) { return sessions_[static_cast<int>(kind)]; }
   void clearSession(SessionKind kind);
-  static void loadSession(SessionResults& s, const DriverSlots& drivers);
+  static void loadSession(SessionResults& s, const DriverSlots& drivers, uint32_t upToMs = 0xFFFFFFFF);
   // Moves a car whose values changed to its place; ties keep their present order.
   static void reorder(SessionResults& s);
   static void classify(SessionResults& s);

@@ -61,9 +61,13 @@ std::string driverName(const DriverSlots& drivers, uint8_t slot) {
   return windows1252ToUtf8(std::string_view(d->displayName, strnlen(d->displayName, sizeof d->displayName - 1)));
 }
 
+// The car code without the blanks that pad it to four columns in the standings ("EAG " is "EAG").
 std::string carCode(const DriverSlots& drivers, uint8_t slot) {
   const Driver* d = drivers[slot].get();
-  return d != nullptr && d->carCode != nullptr ? windows1252ToUtf8(d->carCode) : "";
+  if (d == nullptr || d->carCode == nullptr) return "";
+  std::string_view code(d->carCode);
+  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+  return windows1252ToUtf8(code);
 }
 
 bool hasBest(const CarStanding& st) { return st.bestLap != 0 && st.bestLap != kInvalidLap; }
@@ -78,6 +82,10 @@ std::string sectorFields(const LapAnalysis& analysis, SessionKind kind, uint8_t 
 }
 
 }  // namespace
+
+bool hasClassifiedCars(const Results& results) {
+  return results.session(SessionKind::Training).rowCount != 0 || results.session(SessionKind::Race).rowCount != 0;
+}
 
 std::string windows1252ToUtf8(std::string_view text) {
   std::string out;
@@ -113,7 +121,9 @@ std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
       const ClassifiedCar& row = s.rows[i];
       const CarStanding& st = s.cars[row.slot].standing;
       out += sessionName(kind);
-      out += ',' + std::to_string(row.position) + ',' + std::to_string(row.slot);
+      out += ',';
+      if (row.position != 0) out += std::to_string(row.position);
+      out += ',' + std::to_string(row.slot);
       out += ',' + csvField(driverName(source.drivers, row.slot));
       out += ',' + csvField(carCode(source.drivers, row.slot));
       out += ',' + std::to_string(st.laps) + ',';
@@ -148,7 +158,7 @@ std::string resultsJson(const ResultsSource& source, SessionChoice which) {
       const CarResult& car = s.cars[row.slot];
       const CarStanding& st = car.standing;
       Json c;
-      c["position"] = row.position;
+      c["position"] = row.position != 0 ? Json(row.position) : Json(nullptr);
       c["slot"] = row.slot;
       c["driver"] = driverName(source.drivers, row.slot);
       c["car"] = carCode(source.drivers, row.slot);
@@ -166,7 +176,7 @@ std::string resultsJson(const ResultsSource& source, SessionChoice which) {
         l["lap"] = n + 1;
         l["crossing_ms"] = lap.crossingKnown ? Json(lap.crossingMs) : Json(nullptr);
         l["time_ms"] = lap.valid() ? Json(lap.timeMs) : Json(nullptr);
-        l["time"] = lap.timeMs != 0 ? Json(lapText(lap.timeMs)) : Json(nullptr);
+        l["time"] = lap.valid() ? Json(lapText(lap.timeMs)) : Json(nullptr);
         l["valid"] = lap.valid();
         if (source.sectors != nullptr) {
           const LapTrace* trace = source.sectors->find(kind, row.slot, static_cast<uint16_t>(n + 1));

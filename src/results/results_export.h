@@ -21,6 +21,10 @@ struct ResultsSource {
   const LapAnalysis* sectors = nullptr;
 };
 
+// Whether an export would list any car: a live session whose server has named no driver yet has
+// results without a single car.
+bool hasClassifiedCars(const Results& results);
+
 // 8-bit text (Windows-1252) as UTF-8; the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which that code
 // page leaves unassigned, become the control characters of the same number.
 std::string windows1252ToUtf8(std::string_view text);

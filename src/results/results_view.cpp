@@ -84,7 +84,9 @@ void drawTable(const SessionResults& session, const DriverSlots& drivers, int fo
     char gap[24];
     gapText(row, gap, sizeof gap);
     if (row.slot == followedSlot) drawFollowBand(surface, kResultsHeaderRows + i, kResultsColumns);
-    std::snprintf(text, sizeof text, "%2u. %-20.20s %-4.4s %4u %8s %-12.12s %3d", unsigned(row.position),
+    char place[8] = "   ";  // a car without a place shows none
+    if (row.position != 0) std::snprintf(place, sizeof place, "%2u.", unsigned(row.position));
+    std::snprintf(text, sizeof text, "%s %-20.20s %-4.4s %4u %8s %-12.12s %3d", place,
                   driver ? driver->displayName : "", driver ? driver->carCode : "", unsigned(car.standing.laps),
                   best, gap, invalidLaps(car));
     surface.text(margin, margin + (kResultsHeaderRows + i) * line, text);
@@ -327,7 +329,7 @@ int resultsRowAt(int y, int lineHeight) {
 }
 
 void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface,
-                     int followedSlot) {
+                     int followedSlot, ResultsMoment moment) {
   const Rgb textColour = kBlack;
   surface.setTextColour(textColour);
   if (!results || !drivers) {
@@ -337,6 +339,9 @@ void drawResultsView(const Results* results, const DriverSlots* drivers, Session
   const SessionResults& session = results->session(kind);
   drawTable(session, *drivers, followedSlot, surface);
   const int w = surface.maxCharWidth(), h = surface.lineHeight();
+  if (moment != ResultsMoment::None)
+    surface.text(2 + kResultsMomentColumn * w, 2,
+                 moment == ResultsMoment::AsOfNow ? "[As of now]  Final  (N)" : " As of now  [Final] (N)");
   drawLapChart(session, *drivers, lapChartBox(w, h), surface, followedSlot);
   drawLapTimeChart(session, *drivers, lapTimeChartBox(w, h), surface, followedSlot);
 }

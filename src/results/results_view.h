@@ -18,6 +18,11 @@ constexpr int kResultsRows = kResultsTableRows + kResultsChartRows;
 
 constexpr const char kNoResults[] = "no results";
 
+// Which moment of a replay the picture shows, named on the session line: as of the playback
+// position or the final classification. A live race's results are always as of now (None: no name).
+enum class ResultsMoment : uint8_t { None, AsOfNow, Final };
+constexpr int kResultsMomentColumn = 36;  // where the session line names the moment
+
 // A chart's box in pixels: x and y of the top-left corner, width and height.
 struct ChartBox {
   int x = 0, y = 0, width = 0, height = 0;
@@ -30,7 +35,7 @@ ChartBox lapTimeChartBox(int maxCharWidth, int lineHeight);
 // on the follow band, its chart lines drawn after all others and three times, shifted by a pixel
 // right and down, so they are thicker and on top. With nobody followed nothing of that is drawn.
 void drawResultsView(const Results* results, const DriverSlots* drivers, SessionKind kind, Surface& surface,
-                     int followedSlot = kNoSlot);
+                     int followedSlot = kNoSlot, ResultsMoment moment = ResultsMoment::None);
 
 // The charts alone, into `box`.
 void drawLapChart(const SessionResults& session, const DriverSlots& drivers, ChartBox box, Surface& surface,

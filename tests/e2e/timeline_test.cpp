@@ -7,7 +7,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/image.h"
 #include "driver/input.h"
@@ -74,8 +76,45 @@ class Timeline : public ReplayTest {
     return picture.width > 0;
   }
 
+  // The slider as the screen shows it (the main window raised first).
+  bool captureSlider(Image& picture) const {
+    RECT r{};
+    return bringToFront(mainWindow_, kShortWaitMs) && GetWindowRect(slider_, &r) && captureScreen(r, picture) &&
+           picture.width > 0;
+  }
+  // The slider once two pictures 300 ms apart agree.
+  bool stillSlider(Image& picture) const {
+    Image last;
+    return waitFor([&] {
+      Image now;
+      if (!captureSlider(now)) return false;
+      const bool still = samePicture(now, last);
+      last = now;
+      if (still) picture = now;
+      return still;
+    }, kWindowWaitMs, 300);
+  }
+  // The slider shows what it draws from scratch: a still picture that stays the same once the whole
+  // control is repainted (a thumb left behind by an earlier place would go).
+  ::testing::AssertionResult sliderRepaintsTheSame(Image& picture) const {
+    if (!stillSlider(picture)) return ::testing::AssertionFailure() << "the slider does not come to rest";
+    RedrawWindow(slider_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Image repainted;
+    if (!stillSlider(repainted)) return ::testing::AssertionFailure() << "the slider does not come to rest";
+    if (!samePicture(picture, repainted)) return ::testing::AssertionFailure() << "a repaint changes the slider";
+    return ::testing::AssertionSuccess();
+  }
+
   HWND toolbar_ = nullptr, slider_ = nullptr, place_ = nullptr, standings_ = nullptr;
 };
+
+// Whether two pictures of the same size differ in a column from `from` to `to` (exclusive).
+bool differInColumns(const Image& a, const Image& b, int from, int to) {
+  for (int x = std::max(from, 0); x < std::min(to, a.width); ++x)
+    for (int y = 0; y < a.height; ++y)
+      if (a.pixel(x, y) != b.pixel(x, y)) return true;
+  return false;
+}
 
 // Without a replay the slider is there, inside the toolbar, and disabled; a replay enables it over
 // its whole length with one tick where the race begins (the training is 20 s of 110 s).
@@ -245,6 +284,93 @@ TEST_F(Timeline, AClickOnTheSliderMovesPlaybackThere) {
   // The replay is where the thumb is: ten seconds on from there is where Right goes.
   key(mainWindow_, VK_RIGHT);
   EXPECT_TRUE(valueBecomes(value + 10 * kFramesPerSecond)) << sliderValue() << " after " << value;
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// While a replay plays the slider's picture follows the thumb; after End the thumb stands at the
+// right end, after Home at the left, and neither leaves a thumb behind at its old place.
+TEST_F(Timeline, TheThumbMovesOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  ASSERT_TRUE(SetWindowPos(mainWindow_, nullptr, 0, 0, 900, 500, SWP_NOZORDER));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kForward));  // 5x: the thumb moves every few frames
+  std::vector<Image> seen;
+  waitFor([&] {
+    Image now;
+    if (captureSlider(now) && (seen.empty() || !samePicture(now, seen.back()))) seen.push_back(now);
+    return seen.size() >= 4;
+  }, kWindowWaitMs, 200);
+  EXPECT_GE(seen.size(), 4u) << "the slider's picture does not follow playback (value " << sliderValue() << ")";
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+
+  const int top = sliderTop();
+  struct Place {
+    WPARAM key;
+    int value;
+    Image picture;
+  };
+  Place places[] = {{VK_END, top, {}}, {VK_HOME, 0, {}}};
+  for (Place& p : places) {
+    key(mainWindow_, p.key);
+    ASSERT_TRUE(valueBecomes(p.value));
+    EXPECT_TRUE(sliderRepaintsTheSame(p.picture)) << "key " << p.key;
+  }
+  // Halfway, by keys from the start: the thumb leaves both ends.
+  for (int i = 0; i < 5; ++i) key(mainWindow_, VK_NEXT);
+  for (int i = 0; i < 5; ++i) key(mainWindow_, VK_PRIOR);
+  key(mainWindow_, VK_NEXT);
+  ASSERT_TRUE(valueBecomes(60 * kFramesPerSecond));
+  Image middle;
+  EXPECT_TRUE(sliderRepaintsTheSame(middle));
+  const Image& end = places[0].picture;
+  const Image& start = places[1].picture;
+  ASSERT_EQ(end.width, middle.width);
+  const int fifth = middle.width / 5;
+  // Only the end differs from the other two on the right, only the start on the left.
+  EXPECT_TRUE(differInColumns(end, middle, middle.width - fifth, middle.width)) << "no thumb at the right end";
+  EXPECT_FALSE(differInColumns(end, middle, 0, fifth)) << "the thumb at the end shows at the left";
+  EXPECT_TRUE(differInColumns(start, middle, 0, fifth)) << "no thumb at the left end";
+  EXPECT_FALSE(differInColumns(start, middle, middle.width - fifth, middle.width)) << "the start shows at the right";
+  saveScreenshot("timeline_thumb_end.png", end);
+  saveScreenshot("timeline_thumb_middle.png", middle);
+
+  // A drag with the mouse, as the control gets it: down on the thumb, moved, let go. Afterwards the
+  // slider shows one thumb, where it was let go.
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(slider_, &client));
+  const int y = client.bottom / 3;
+  int thumbX = -1;  // a column of the thumb in the middle picture: it differs from the start there
+  for (int x = fifth; x < middle.width - fifth && thumbX < 0; ++x)
+    if (differInColumns(middle, start, x, x + 1)) thumbX = x;
+  ASSERT_GE(thumbX, 0) << "no thumb found in the middle";
+  const int to = middle.width * 3 / 4;
+  ASSERT_TRUE(PostMessageA(slider_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(thumbX + 2, y)));
+  for (int x = thumbX + 2; x <= to; x += 20) ASSERT_TRUE(PostMessageA(slider_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)));
+  ASSERT_TRUE(PostMessageA(slider_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y)));
+  ASSERT_TRUE(PostMessageA(slider_, WM_LBUTTONUP, 0, MAKELPARAM(to, y)));
+  ASSERT_TRUE(waitFor([&] { return sliderValue() > top * 3 / 5; }, kShortWaitMs)) << sliderValue();
+  Image dragged;
+  EXPECT_TRUE(sliderRepaintsTheSame(dragged)) << "a thumb is left behind after the drag";
+  // Left of where it was let go the slider shows the channel alone, as with the thumb at the end.
+  EXPECT_FALSE(differInColumns(dragged, end, 0, middle.width * 3 / 5)) << "a thumb stays behind";
+  EXPECT_TRUE(differInColumns(dragged, end, middle.width * 3 / 5, middle.width - fifth)) << "no thumb where it was let go";
+  saveScreenshot("timeline_thumb_dragged.png", dragged);
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// "next Session" into the race, then again to the end of the file, where no session follows: Home
+// goes to the start of the file and plays the training from there at real time.
+TEST_F(Timeline, AJumpEndsTheSearchForTheNextSession) {
+  ASSERT_NO_FATAL_FAILURE(startReplay("meeting.rpy"));
+  const int mark = int(SendMessageA(slider_, TBM_GETTIC, 0, 0));
+  ASSERT_GT(mark, 0);
+  ASSERT_TRUE(postCommand(mainWindow_, command::kNextSession));
+  ASSERT_TRUE(waitFor([&] { return place().rfind("session 2 ", 0) == 0; }, kWindowWaitMs)) << place();
+  ASSERT_TRUE(postCommand(mainWindow_, command::kNextSession));
+  ASSERT_TRUE(valueBecomes(sliderTop()));
+  key(mainWindow_, VK_HOME);
+  EXPECT_TRUE(waitFor([&] { return place() == "session 1 00:00"; }, kShortWaitMs)) << place();
+  EXPECT_TRUE(holdsFor([&] { return sliderValue() < mark; }, 2000)) << "the search went on: " << sliderValue();
+  EXPECT_TRUE(waitFor([&] { return sliderValue() > 0; }, kShortWaitMs)) << "the training does not play on";
   EXPECT_TRUE(closeKervio(0));
 }
 

@@ -35,6 +35,7 @@ std::string installOvalTrack(const std::filesystem::path& zem, const std::string
   options.trackName = name;
   if (!displayName.empty()) options.displayName = displayName;
   options.layout = zem::presetLayout("oval");
+  options.lateralReference = zem::kPresetLateralReference;
   uint32_t length = 0;
   std::string error;
   return zem::installTrack(zem.string(), options, length, error) ? std::string() : error;

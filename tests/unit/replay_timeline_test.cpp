@@ -318,10 +318,33 @@ TEST_F(ReplayTimelineTest, AJumpKeepsThePlaybackState) {
     Opened o(path, zem);
     o.player->nextSession();
     ASSERT_TRUE(o.player->seekTo(300));
-    EXPECT_EQ(o.player->speed, -1);
-    ASSERT_TRUE(o.player->stepPlayback());
-    EXPECT_EQ(o.player->playbackPosition, 501u);  // the search goes on from the new position
+    // The jump ends the search: real time from where it landed, still in the training.
+    EXPECT_EQ(o.player->playbackPosition, 300u);
     EXPECT_EQ(o.player->speed, 1);
+    EXPECT_FALSE(o.player->stepPlayback());
+    o.clock.advance(1000);
+    ASSERT_TRUE(o.player->stepPlayback());
+    EXPECT_GE(o.player->playbackPosition, 300u + 35);
+    EXPECT_LE(o.player->playbackPosition, 300u + 36);
+    EXPECT_EQ(o.player->session, 0);
+  }
+  {
+    SCOPED_TRACE("searching on at the end of the file");
+    Opened o(path, zem);
+    o.player->nextSession();
+    ASSERT_TRUE(o.player->stepPlayback());  // to the race
+    ASSERT_EQ(o.player->session, 1);
+    o.player->nextSession();
+    for (int i = 0; i < 5; ++i) o.player->stepPlayback();  // to the end of the file and beyond
+    ASSERT_GT(o.player->playbackPosition, o.player->timelineLength());
+    ASSERT_EQ(o.player->speed, -1);
+    ASSERT_TRUE(o.player->seekToStart());
+    EXPECT_EQ(o.player->playbackPosition, 0u);
+    EXPECT_EQ(o.player->speed, 1);
+    o.clock.advance(2000);
+    ASSERT_TRUE(o.player->stepPlayback());
+    EXPECT_EQ(o.player->playbackPosition, 72u);
+    EXPECT_EQ(o.player->session, 0);
   }
 }
 

@@ -78,9 +78,11 @@ struct RowExpect {
 void expectRows(const SessionResults& s, const std::vector<RowExpect>& rows) {
   ASSERT_EQ(s.rowCount, static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE("position " + std::to_string(i + 1));
+    SCOPED_TRACE("row " + std::to_string(i + 1));
     const ClassifiedCar& row = s.rows[i];
-    EXPECT_EQ(row.position, i + 1);
+    // A training car without a valid lap has no place.
+    const bool placed = s.kind == SessionKind::Race || rows[i].gap != GapKind::None;
+    EXPECT_EQ(row.position, placed ? i + 1 : 0u);
     EXPECT_EQ(row.slot, rows[i].slot);
     EXPECT_EQ(row.gap, rows[i].gap);
     EXPECT_EQ(row.gapMs, rows[i].gapMs);
@@ -106,15 +108,16 @@ TEST(ResultsModel, TheRaceIsClassifiedByLapsThenByTheLastCrossing) {
 
 TEST(ResultsModel, TrainingIsClassifiedByBestValidLapAndTiesKeepTheirEarlierOrder) {
   Loaded m(kMeeting, 2);
-  // 12 crossed twice but its only lap was invalid: no best lap, listed with those without one.
+  // 12 crossed twice but its only lap was invalid: no best lap, listed with those without one,
+  // ahead of them for its laps; the others by name: C.Moss, Nolap, X.Vandersteenhoven.
   expectRows(m.results.session(SessionKind::Training), {
                                                            {7, GapKind::Leader, 0, 0, 2, 60000},
                                                            {9, GapKind::Time, 1000, 0, 2, 61000},
                                                            {3, GapKind::Time, 1000, 0, 3, 61000},
-                                                           {1, GapKind::None, 0, 0, 0, 0},
-                                                           {5, GapKind::None, 0, 0, 0, 0},
                                                            {12, GapKind::None, 0, 0, 2, 0},
+                                                           {1, GapKind::None, 0, 0, 0, 0},
                                                            {20, GapKind::None, 0, 0, 0, 0},
+                                                           {5, GapKind::None, 0, 0, 0, 0},
                                                        });
 }
 
@@ -154,7 +157,8 @@ TEST(ResultsModel, OneLapBlockGivesBothSessionsTheSameCrossingsAndNoneGivesNoLap
     EXPECT_TRUE(s.empty());
     ASSERT_EQ(s.rowCount, 7);
     for (int i = 0; i < s.rowCount; ++i) EXPECT_EQ(s.rows[i].gap, GapKind::None);
-    EXPECT_EQ(s.rows[0].slot, 1);  // untimed cars stand in slot order
+    // Untimed cars stand in slot order in the race, by name (A.Lind first) in training.
+    EXPECT_EQ(s.rows[0].slot, kind == SessionKind::Race ? 1 : 3);
   }
 }
 
@@ -164,12 +168,19 @@ void expectAgreement(const Results& results, SessionKind kind, const DriverSlots
   order.resetOrder(kind == SessionKind::Race ? 1 : 0);
   for (uint32_t t = 0; t <= endMs; t += 10) order.advanceTo(t, drivers);
   const SessionResults& s = results.session(kind);
-  int row = 0;
+  // The results keep the standings' order; their rows follow it, except that in training the cars
+  // without a valid lap (the tail of the order) are listed by laps and name instead.
+  int row = 0, place = 0;
   for (int p = 0; p < kSlots; ++p) {
     const uint8_t slot = order.order[p];
     if (!drivers[slot]) continue;
+    while (!drivers[s.order[place]]) ++place;
+    EXPECT_EQ(s.order[place++], slot) << "place " << place;
     ASSERT_LT(row, s.rowCount);
-    EXPECT_EQ(s.rows[row++].slot, slot) << "position " << row;
+    if (s.rows[row].position != 0) {
+      EXPECT_EQ(s.rows[row].slot, slot) << "position " << row + 1;
+    }
+    ++row;
     EXPECT_EQ(s.cars[slot].standing.laps, order.standings[slot].laps) << slot;
     EXPECT_EQ(s.cars[slot].standing.lastCrossing, order.standings[slot].lastCrossing) << slot;
     EXPECT_EQ(s.cars[slot].standing.bestLap, order.standings[slot].bestLap) << slot;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/recording.h"
@@ -86,6 +87,62 @@ TEST_F(ResultsTools, TheRaceClassificationIsTheStandingsAfterPlayingToTheEnd) {
   // The meeting laps its slowest car: the last row is behind by laps.
   EXPECT_EQ(race.rows[0].gap, GapKind::Leader);
   EXPECT_EQ(race.rows[11].gap, GapKind::Laps);
+}
+
+// The results as of the playback position, worked out from the crossing tables, stand as the
+// standings do at that moment: the same cars in the same order with the same laps and best laps,
+// while the replay plays at 5x through both sessions and after jumps back and forth.
+TEST_F(ResultsTools, AsOfNowIsTheStandingsAtThePlaybackPosition) {
+  RecordingHost host;
+  FakeClock clock{1000};
+  ReplayPlayer player(rpy.c_str(), zem.c_str(), host, clock);
+  ASSERT_NE(player.track, nullptr);
+  Results now;
+  int compared = 0, withCrossings = 0;
+  auto expectSameAsStandings = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    now.loadAsOf(player.drivers, player.session, player.sessionTimeMs());
+    const RaceOrder& order = player.raceOrder;
+    const SessionResults& s = now.session(order.mode != 0 ? SessionKind::Race : SessionKind::Training);
+    std::vector<int> standings, results;
+    for (int p = 0; p < kSlots; ++p) {
+      if (player.drivers[order.order[p]]) standings.push_back(order.order[p]);
+      if (player.drivers[s.order[p]]) results.push_back(s.order[p]);
+    }
+    ASSERT_EQ(results, standings);
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (!player.drivers[slot]) continue;
+      ASSERT_EQ(s.cars[slot].standing.laps, order.standings[slot].laps) << slot;
+      ASSERT_EQ(s.cars[slot].standing.bestLap, order.standings[slot].bestLap) << slot;
+      ASSERT_EQ(s.cars[slot].standing.lastCrossing, order.standings[slot].lastCrossing) << slot;
+      withCrossings += order.standings[slot].laps != 0;
+    }
+    // A session not begun yet has no crossing; one that is over, all of them.
+    if (player.session == 1) {
+      Results whole;
+      whole.loadFromDrivers(player.drivers);
+      for (int slot = 0; slot < kSlots; ++slot)
+        EXPECT_EQ(now.session(SessionKind::Training).cars[slot].standing.laps,
+                  whole.session(SessionKind::Training).cars[slot].standing.laps);
+    } else {
+      for (int slot = 0; slot < kSlots; ++slot) EXPECT_EQ(now.session(SessionKind::Race).cars[slot].standing.laps, 0u);
+    }
+    ++compared;
+  };
+  expectSameAsStandings("loaded");
+  player.forward();
+  while (player.playbackPosition < player.timelineLength()) {
+    clock.advance(2000);  // ten seconds of the replay
+    ASSERT_TRUE(player.stepPlayback());
+    ASSERT_NO_FATAL_FAILURE(expectSameAsStandings("played to frame " + std::to_string(player.playbackPosition)));
+  }
+  const uint32_t length = player.timelineLength();
+  for (uint32_t target : {length / 3, 100u, length - 50, 0u, length / 2}) {
+    ASSERT_TRUE(player.seekTo(target));
+    ASSERT_NO_FATAL_FAILURE(expectSameAsStandings("jumped to frame " + std::to_string(target)));
+  }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(withCrossings, 100) << "the replay's standings hardly move: the comparison shows little";
 }
 
 TEST_F(ResultsTools, TheConsoleToolPrintsBothSessions) {

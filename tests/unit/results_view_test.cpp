@@ -205,7 +205,7 @@ TEST(ResultsView, TableShowsTheChosenSessionsClassification) {
        {"[Training]  Race   (Tab: switch)", "Pos Driver               Car  Laps     Best Gap          Inv",
         " 1. Ada Lind             ???     3  1:00.00 leader         0",
         " 2. Bo Kern              ???     2  1:05.00 +5.00          0",
-        " 3. Cy Moss              ???     2                         1"}},
+        "    Cy Moss              ???     2                         1"}},  // no valid lap: no place
   };
   for (const Case& c : cases) {
     RecordingSurface s;
@@ -214,6 +214,31 @@ TEST(ResultsView, TableShowsTheChosenSessionsClassification) {
     ASSERT_GE(texts.size(), c.lines.size() + 2);
     texts.resize(c.lines.size());
     EXPECT_EQ(texts, c.lines);
+  }
+}
+
+// A replay's picture names the moment it shows on the session line, right of the session names;
+// without a moment (a live race) nothing more is drawn.
+TEST(ResultsView, TheSessionLineNamesTheMomentOfAReplay) {
+  const Meeting m;
+  struct Case {
+    ResultsMoment moment;
+    const char* text;
+  } cases[] = {{ResultsMoment::AsOfNow, "[As of now]  Final  (N)"}, {ResultsMoment::Final, " As of now  [Final] (N)"}};
+  RecordingSurface plain;
+  drawResultsView(m.results.get(), &m.drivers, SessionKind::Race, plain);
+  for (const Case& c : cases) {
+    RecordingSurface s;
+    drawResultsView(m.results.get(), &m.drivers, SessionKind::Race, s, kNoSlot, c.moment);
+    ASSERT_EQ(s.calls.size(), plain.calls.size() + 1) << c.text;
+    int found = 0;
+    for (const SurfaceCall& call : s.calls) {
+      if (call.kind != SurfaceCall::Text || call.text != c.text) continue;
+      ++found;
+      EXPECT_EQ(call.v[0], 2 + kResultsMomentColumn * s.maxCharWidth());
+      EXPECT_EQ(call.v[1], 2);
+    }
+    EXPECT_EQ(found, 1) << c.text;
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "platform/recording.h"
@@ -163,6 +166,44 @@ TEST(TrackDraw, EmptyTrackDrawsNothing) {
   track.fitToWindow(200, 100);
   EXPECT_TRUE(surface.calls.empty());
   EXPECT_EQ(track.scaleX, 1);
+}
+
+// The built-in tracks of the demo and the tests, fitted to every map area width from 300 to 2560
+// pixels at a few heights: every point of the outline (each section sampled along its length)
+// stays inside the area with at least 2 % of it to spare on each side, as the fit's 10 % promises.
+TEST(TrackFit, BuiltInTracksKeepTheirMarginAtEveryWidth) {
+  const int32_t heights[] = {200, 400, 685, 1000, 1440};
+  for (const std::string& name : zem::presetNames()) {
+    SCOPED_TRACE(name);
+    zem::TrackPlan plan;
+    plan.lateralReference = zem::kPresetLateralReference;
+    std::string error;
+    ASSERT_TRUE(zem::buildTrack(zem::presetLayout(name), plan, error)) << error;
+    auto track = readPlan(plan);
+    ASSERT_TRUE(track->available());
+    // Points along the reference line, 16 per section and its end.
+    std::vector<MapPoint> outline;
+    for (const TrackSection* s = track->first.get(); s; s = s->next.get())
+      for (uint32_t i = 0; i <= 16; ++i)
+        outline.push_back(s->mapLocal(s->record.start + static_cast<uint32_t>(uint64_t{s->record.length} * i / 16), 0));
+    for (int32_t height : heights) {
+      for (int32_t width = 300; width <= 2560; ++width) {
+        track->fitToWindow(width, height);
+        const int32_t marginX = width / 50, marginY = height / 50;
+        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+        for (const MapPoint& p : outline) {
+          const int32_t x = track->pixelX(static_cast<int32_t>(p.x)), y = track->pixelY(static_cast<int32_t>(p.y));
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+        ASSERT_TRUE(left >= marginX && right < width - marginX && top >= marginY && bottom < height - marginY)
+            << width << " x " << height << ": outline from (" << left << ", " << top << ") to (" << right << ", "
+            << bottom << "), scale " << track->scaleX;
+      }
+    }
+  }
 }
 
 }  // namespace

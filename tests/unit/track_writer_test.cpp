@@ -43,9 +43,9 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"Oval", zem::presetLayout("oval"), false, 4, 17424},
-    {"Demo", zem::presetLayout("demo"), false, 14, 27452},
-    {"Ring", zem::presetLayout("ring"), false, 14, 25068},
+    {"Oval", zem::presetLayout("oval"), false, 6, 1742476},
+    {"Demo", zem::presetLayout("demo"), false, 14, 2745222},
+    {"Ring", zem::presetLayout("ring"), false, 15, 2506899},
     {"SquareWithClose", "S900 L90r100 S1000 L90r100 S1000 L90r100 S1000 L90r100 C", false, 9, 0},
     {"RightHandLoop", "S2000 R90r500 S1000 R90r500 S2000 R90r500 S1000 R90r500", false, 8, 0},
     {"ThirtyDegreeSteps", "L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 L30r1000 "
@@ -122,7 +122,7 @@ TEST(ZemTrackTool, InstallsAndPrintsTheLength) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream f(out);
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all, "length 27452\nlength 17424\n27452\n");
+  EXPECT_EQ(all, "length 2745222\nlength 1742476\n2745222\n");
 
   EXPECT_TRUE(std::filesystem::exists(zem.path() / "zem.exe"));
   auto demo = Track::load(zem.str().c_str(), "demo");

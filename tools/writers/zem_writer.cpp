@@ -177,13 +177,17 @@ bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error,
 }
 
 std::string presetLayout(const std::string& name) {
-  if (name == "oval") return "S4000 L180r1500 S4000 L180r1500";
+  // Sizes as real circuits have them: a few million track units around. Every curve turns at most
+  // 90 degrees, so the section end points span the whole outline and the fit leaves its margin.
+  if (name == "oval") return "S400000 L90r150000 L90r150000 S400000 L90r150000 L90r150000";
   // A counterclockwise circuit: a long main straight, two right-left esses and a closing straight.
   if (name == "demo")
-    return "S6000 L90r1500 S1000 L90r1000 R90r800 L90r800 S5500 L90r1200 S800 R90r500 L90r500 S600 L90r1500 C";
+    return "S600000 L90r150000 S100000 L90r100000 R90r80000 L90r80000 S550000 L90r120000 S80000 R90r50000 L90r50000 "
+           "S60000 L90r150000 C";
   // Diagonal corners of 45-degree pairs and a hairpin at the far end.
   if (name == "ring")
-    return "S5000 L45r1000 S1000 L45r1000 S1500 L90r800 S7000 R90r400 L180r400 S2700 L45r1000 S1000 L45r1000 C";
+    return "S500000 L45r100000 S100000 L45r100000 S150000 L90r80000 S700000 R90r40000 L90r40000 L90r40000 S270000 "
+           "L45r100000 S100000 L45r100000 C";
   return {};
 }
 

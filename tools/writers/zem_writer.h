@@ -50,8 +50,10 @@ IntPoint sectionPoint(const SectionPlan& s, int32_t lateralReference, uint32_t d
 bool buildTrack(const std::string& layout, TrackPlan& track, std::string& error, bool open = false);
 
 // Built-in layouts: "oval", "demo" (a circuit with left and right curves) and "ring" (diagonal
-// corners and a hairpin). Empty when unknown.
+// corners and a hairpin), each a few million track units around. Empty when unknown.
 std::string presetLayout(const std::string& name);
+// The lateral reference (half the road width) that goes with the built-in layouts.
+constexpr int32_t kPresetLateralReference = 6000;
 std::vector<std::string> presetNames();
 
 std::vector<uint8_t> encodeTrackFile(const TrackPlan& track);

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   zem::InstallOptions o;
   std::string dir;
   int i = 2;
+  bool lateralGiven = false;  // --lateral-ref wins over a preset's, in either order
   if (command == "install") {
     if (argc < 3) return usage();
     dir = argv[i++];
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
       o.layout = argv[++i];
     } else if (arg == "--preset" && hasValue) {
       o.layout = zem::presetLayout(argv[++i]);
+      if (!lateralGiven) o.lateralReference = zem::kPresetLateralReference;
       if (o.layout.empty()) {
         std::fprintf(stderr, "zemtrack: unknown preset %s\n", argv[i]);
         return 2;
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
       o.open = true;
     } else if (arg == "--lateral-ref" && hasValue && parseInt(argv[i + 1], 0, 1000000, n)) {
       o.lateralReference = static_cast<int32_t>(n);
+      lateralGiven = true;
       ++i;
     } else if (arg == "--rows" && hasValue && parseInt(argv[i + 1], 1, 16, n)) {
       o.rows = static_cast<uint32_t>(n);

@@ -8,3 +8,5 @@ void chooseZemFolder(HWND owner);
 INT_PTR runOnlineDelayDialog(HWND owner);
 // The Info dialog; 1 after OK, 2 after Cancel.
 INT_PTR runInfoDialog(HWND owner);
+// The keys of the timeline and the results window; 1 after OK, 2 after Cancel.
+INT_PTR runKeysDialog(HWND owner);

@@ -23,3 +23,7 @@ INT_PTR CALLBACK infoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 INT_PTR runInfoDialog(HWND owner) {
   return DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_INFO), owner, infoProc, 0);
 }
+
+INT_PTR runKeysDialog(HWND owner) {
+  return DialogBoxParamA(appState.instance, MAKEINTRESOURCEA(IDD_KEYS), owner, infoProc, 0);
+}

@@ -10,9 +10,11 @@
 #include "app/win32/dpi.h"
 #include "app/win32/follow_input.h"
 #include "app/win32/map_view.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/replay_loading.h"
 #include "app/win32/timeline_bar.h"
 #include "app/win32/toolbar.h"
+#include "app/win32/user_guide.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/connect_dialog.h"
 #include "discovery/win32/list_server_dialogs.h"
@@ -29,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kWebsite = "https://kervio.example.org/";
 constexpr int kViewMenu = 1;  // the "&View" drop-down, which holds "&always on top"
 
 int toolbarHeight() { return appState.toolbar ? appState.toolbar->height : 0; }
@@ -224,6 +225,9 @@ bool onCommand(HWND window, int id) {
     case cmd::Info:
       runInfoDialog(window);
       return true;
+    case cmd::Keys:
+      runKeysDialog(window);
+      return true;
     case cmd::Exit:
       DestroyWindow(window);
       return true;
@@ -237,7 +241,7 @@ bool onCommand(HWND window, int id) {
       runOnlineDelayDialog(window);
       return true;
     case cmd::Website:
-      ShellExecuteA(window, "open", kWebsite, nullptr, nullptr, SW_SHOWMAXIMIZED);
+      openUserGuide(window);
       return true;
     case cmd::Standings:
       openStandingsWindow(appState.instance);
@@ -283,6 +287,7 @@ bool onCommand(HWND window, int id) {
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Main, message);
   switch (message) {
     case WM_CREATE:
       onCreate(window);
@@ -301,6 +306,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 1;
     case WM_COMMAND:
       if (onCommand(window, LOWORD(wParam))) return 0;
+      break;
+    case WM_NOTIFY:
+      if (toolbarTooltip(window, reinterpret_cast<NMHDR*>(lParam))) return 0;
       break;
     case WM_TIMER:
       onTimer(window);

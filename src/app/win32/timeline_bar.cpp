@@ -32,7 +32,8 @@ struct TimelineBar {
   uint32_t shownPosition = UINT32_MAX;  // the position the text shows
   uint32_t shownAt = 0;                 // tick count when it was shown
   int32_t shownValue = -1;              // the slider value last set (-1: set it again)
-  RECT shownThumb{};                    // where the thumb was drawn for shownValue
+  int shownLeft = -1;                   // the thumb's left edge at the last redrawn move
+  RECT shownThumb{};                    // where the thumb was drawn at that move
   bool dragging = false;                // the thumb is held: it follows the mouse, not playback
   char text[32] = {};
 };
@@ -41,6 +42,35 @@ TimelineBar bar;
 
 void drawOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
 
+// The left edge of the thumb at a slider value, along the channel (the same arithmetic as valueAt).
+int thumbLeftAt(int32_t value) {
+  RECT channel{}, thumb{};
+  SendMessageA(bar.slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageA(bar.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const int usable = (channel.right - channel.left) - (thumb.right - thumb.left);
+  const auto top = static_cast<int32_t>(SendMessageA(bar.slider, TBM_GETRANGEMAX, 0, 0));
+  if (usable <= 0 || top <= 0 || value <= 0) return channel.left;
+  if (value >= top) return channel.left + usable;
+  return channel.left + static_cast<int>(int64_t{value} * usable / top);
+}
+
+// Sets the slider's value. A long replay moves the value at every frame but the thumb only every
+// few frames: while the thumb stays on its pixel the value is set without a repaint; once it moves,
+// the trackbar moves it itself and repaints where it was and where it goes, and the place it was
+// last drawn is repainted too, in case the control's own idea of it had drifted by a pixel.
+void setSliderValue(int32_t value) {
+  const int left = thumbLeftAt(value);
+  if (bar.shownValue >= 0 && left == bar.shownLeft) {
+    SendMessageA(bar.slider, TBM_SETPOS, FALSE, LPARAM(value));
+  } else {
+    SendMessageA(bar.slider, TBM_SETPOS, TRUE, LPARAM(value));
+    if (bar.shownLeft >= 0) InvalidateRect(bar.slider, &bar.shownThumb, TRUE);
+    SendMessageA(bar.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&bar.shownThumb));
+    bar.shownLeft = left;
+  }
+  bar.shownValue = value;
+}
+
 // The thumb (unless held) and the text follow the replay's position when it changed.
 void showPosition() {
   const ReplayPlayer* replay = appState.currentReplay.get();
@@ -48,19 +78,8 @@ void showPosition() {
   const uint32_t position = replay->timelinePosition();
   if (position == bar.shownPosition && (bar.dragging || bar.shownValue >= 0)) return;
   const int32_t value = sliderFromPosition(position, replay->timelineLength());
-  if (!bar.dragging && value != bar.shownValue) {
-    // A long replay moves the value at every frame but the thumb only every few seconds: the
-    // slider repaints only where its thumb was and now is, and not at all while it stays put.
-    SendMessageA(bar.slider, TBM_SETPOS, FALSE, LPARAM(value));
-    RECT thumb{};
-    SendMessageA(bar.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-    if (bar.shownValue < 0 || !EqualRect(&thumb, &bar.shownThumb)) {
-      InvalidateRect(bar.slider, &bar.shownThumb, TRUE);
-      InvalidateRect(bar.slider, &thumb, TRUE);
-      bar.shownThumb = thumb;
-    }
-    bar.shownValue = value;
-  }
+  // While the mouse holds the slider (a drag about to start included) the thumb is the control's.
+  if (!bar.dragging && GetCapture() != bar.slider && value != bar.shownValue) setSliderValue(value);
   if (position == bar.shownPosition) return;
   bar.shownPosition = position;
   bar.shownAt = appState.clock.tickMs();
@@ -206,6 +225,7 @@ void showReplayTimeline() {
     SendMessageA(bar.slider, TBM_SETTIC, 0, LPARAM(sliderFromPosition(mark, length)));
   bar.shownPosition = UINT32_MAX;
   bar.shownValue = -1;
+  bar.shownLeft = -1;
   bar.dragging = false;
   bar.text[0] = '\0';
   EnableWindow(bar.slider, TRUE);
@@ -226,6 +246,7 @@ void hideReplayTimeline() {
   SetWindowTextA(bar.place, "");
   bar.shownPosition = UINT32_MAX;
   bar.shownValue = -1;
+  bar.shownLeft = -1;
   bar.dragging = false;
   bar.text[0] = '\0';
 }
@@ -286,6 +307,9 @@ void timelineScroll(HWND mainWindow, WPARAM request) {
   }
   const auto value = static_cast<int32_t>(SendMessageA(bar.slider, TBM_GETPOS, 0, 0));
   const uint32_t position = positionFromSlider(value, replay->timelineLength());
-  bar.shownValue = value;  // the thumb stands there already
+  // The control has put its thumb there already.
+  bar.shownValue = value;
+  bar.shownLeft = thumbLeftAt(value);
+  SendMessageA(bar.slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&bar.shownThumb));
   if (position != replay->timelinePosition() && seekReplay(appState, position)) afterJump(mainWindow);
 }

@@ -99,6 +99,34 @@ void Toolbar::rescale(HINSTANCE instance) {
   InvalidateRect(handle, nullptr, TRUE);
 }
 
+bool toolbarTooltip(HWND mainWindow, NMHDR* header) {
+  if (!header || (header->code != TTN_GETDISPINFOA && header->code != TTN_GETDISPINFOW)) return false;
+  const auto id = static_cast<UINT>(header->idFrom);
+  // The command's menu text without its "&" (and without an accelerator's text after a tab).
+  char label[80] = {};
+  HMENU menu = GetMenu(mainWindow);
+  if (!menu || GetMenuStringA(menu, id, label, sizeof label, MF_BYCOMMAND) <= 0) return false;
+  char text[80] = {};
+  size_t n = 0;
+  for (const char* p = label; *p && *p != '\t' && n + 1 < sizeof text; ++p) {
+    if (*p == '&' && p[1] != '&') continue;
+    if (*p == '&') ++p;
+    text[n++] = *p;
+  }
+  if (header->code == TTN_GETDISPINFOA) {
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+    lstrcpynA(info->szText, text, int(sizeof info->szText));
+    info->lpszText = info->szText;
+    info->hinst = nullptr;
+  } else {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, int(sizeof info->szText / sizeof info->szText[0]));
+    info->lpszText = info->szText;
+    info->hinst = nullptr;
+  }
+  return true;
+}
+
 std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
   // Image 3 of the strip is not on the toolbar. Pause stands before Play here, unlike in the menu.
   TBBUTTON buttons[] = {
@@ -107,7 +135,8 @@ std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance) {
       separator(),                button(6, cmd::Pause),           button(7, cmd::Play),
       button(8, cmd::Forward),    button(9, cmd::NextSession),
   };
-  HWND handle = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN, IDC_TOOLBAR, kImages, instance, IDB_TOOLBAR,
+  HWND handle = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN | TBSTYLE_TOOLTIPS, IDC_TOOLBAR,
+                                kImages, instance, IDB_TOOLBAR,
                                 buttons, int(sizeof buttons / sizeof buttons[0]), 0, 0, 0, 0, sizeof(TBBUTTON));
   if (!handle) return nullptr;
   auto toolbar = std::make_unique<Toolbar>();

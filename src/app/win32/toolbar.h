@@ -26,5 +26,9 @@ struct Toolbar {
   void rescale(HINSTANCE instance);
 };
 
+// Answers the toolbar's request for a button's tooltip with the command's menu text without the
+// "&"; false for any other notification.
+bool toolbarTooltip(HWND mainWindow, NMHDR* header);
+
 // Creates the toolbar control on `parent`; null when the control cannot be made.
 std::unique_ptr<Toolbar> createToolbar(HWND parent, HINSTANCE instance);

@@ -7,6 +7,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/history_menu.h"
 #include "discovery/win32/link_scheme.h"
@@ -58,7 +59,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!window) return 0;
   appState.mainWindow = window;
-  ShowWindow(window, showMode);
+  const bool maximized = restoreWindowPlace(window, RememberedWindow::Main);
+  ShowWindow(window, maximized ? SW_SHOWMAXIMIZED : showMode);
   UpdateWindow(window);
 
   loadSettings(appState.registry, appState);
@@ -76,6 +78,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
     checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
+
+  // The standings and results windows that were open when the program last ran open again (the
+  // chat window comes with a live race).
+  if (rememberedOpen(RememberedWindow::Standings)) SendMessageA(window, WM_COMMAND, cmd::Standings, 0);
+  if (rememberedOpen(RememberedWindow::Results)) SendMessageA(window, WM_COMMAND, cmd::ResultsWindow, 0);
 
   SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
   DragAcceptFiles(window, TRUE);

@@ -1,6 +1,7 @@
 #include "live/win32/chat_window.h"
 
 #include "app/win32/app_state.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "app/window_titles.h"
 #include "live/chat_lines.h"
@@ -18,6 +19,7 @@ void drawCurrentChat(Surface& surface) {
 }
 
 LRESULT CALLBACK chatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Chat, message);
   switch (message) {
     case WM_DESTROY:
       if (appState.chatWindow == window) {
@@ -51,6 +53,7 @@ void openChatWindow(HINSTANCE instance) {
   appState.chatWindow = window;
   if (!window) return;
   fitWindowToText(window, ChatLines::kColumns, ChatLines::kRows);
+  restoreWindowPlace(window, RememberedWindow::Chat);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
 }

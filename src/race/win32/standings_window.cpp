@@ -2,6 +2,7 @@
 
 #include "app/win32/app_state.h"
 #include "app/win32/follow_input.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "app/window_titles.h"
 #include "race/standings.h"
@@ -16,6 +17,7 @@ static_assert(kStandingsStyle == 0x00CA0000);
 void drawCurrentStandings(Surface& surface) { drawSourceStandings(appState, surface); }
 
 LRESULT CALLBACK standingsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Standings, message);
   switch (message) {
     case WM_DESTROY:
       if (appState.standingsWindow == window) {
@@ -62,6 +64,7 @@ void openStandingsWindow(HINSTANCE instance) {
   appState.standingsWindow = window;
   if (!window) return;
   fitWindowToText(window, kStandingsColumns, kStandingsRows);
+  restoreWindowPlace(window, RememberedWindow::Standings);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
 }

@@ -43,7 +43,7 @@ bool addExtension(char* path, DWORD size, WORD extensionOffset, bool json) {
 void exportResultsCommand(HWND mainWindow) {
   const Results* results = currentResults(appState);
   const DriverSlots* drivers = currentDrivers(appState);
-  if (!results || !drivers) {
+  if (!results || !drivers || !hasClassifiedCars(*results)) {
     appState.host.showMessage(kNoResultsToExport);
     return;
   }
@@ -62,7 +62,7 @@ void exportResultsCommand(HWND mainWindow) {
   // The dialog runs a message loop of its own: the source is looked up again after it.
   results = currentResults(appState);
   drivers = currentDrivers(appState);
-  if (!results || !drivers) {
+  if (!results || !drivers || !hasClassifiedCars(*results)) {
     appState.host.showMessage(kNoResultsToExport);
     return;
   }

@@ -5,6 +5,7 @@
 #include "app/followed_driver.h"
 #include "app/win32/app_state.h"
 #include "app/win32/follow_input.h"
+#include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "results/results_view.h"
 
@@ -21,6 +22,9 @@ struct ResultsWindowState {
   HWND window = nullptr;
   OffscreenBitmap bitmap;
   SessionKind session = SessionKind::Race;
+  // A replay's results as of its playback position (the default) or the final ones.
+  bool asOfNow = true;
+  ResultsMoment shownMoment = ResultsMoment::None;
   // What the last paint showed, to see the source change.
   const Results* shownResults = nullptr;
   const DriverSlots* shownDrivers = nullptr;
@@ -31,19 +35,44 @@ struct ResultsWindowState {
 };
 ResultsWindowState state;
 
+// The fixed font's widest character, the width of a column of the window's grid.
+int fixedFontMaxCharWidth(HWND window) {
+  HDC dc = GetDC(window);
+  if (!dc) return 0;
+  TEXTMETRICA metrics{};
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return ok ? metrics.tmMaxCharWidth : 0;
+}
+
+// What the window shows of the current source: a replay's results as of now or final, a live
+// race's as they stand.
+ResultsMoment momentShown() {
+  if (!appState.currentReplay) return ResultsMoment::None;
+  return state.asOfNow ? ResultsMoment::AsOfNow : ResultsMoment::Final;
+}
+const Results* resultsShown() {
+  return momentShown() == ResultsMoment::Final ? currentResults(appState) : currentResultsNow(appState);
+}
+
 void drawResults(Surface& surface) {
-  state.shownResults = currentResults(appState);
+  state.shownResults = resultsShown();
+  state.shownMoment = momentShown();
   state.shownDrivers = currentDrivers(appState);
   state.shownGeneration = appState.resultsGeneration;
   state.shownChanges = state.shownResults ? state.shownResults->changes() : 0;
   state.shownFollowed = followedSlot(appState);
-  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface, state.shownFollowed);
+  drawResultsView(state.shownResults, state.shownDrivers, state.session, surface, state.shownFollowed,
+                  state.shownMoment);
 }
 
 // The source, its results or their contents are not what the last paint showed.
 bool pictureOutdated() {
-  const Results* results = currentResults(appState);
-  return state.shownResults != results || state.shownDrivers != currentDrivers(appState) ||
+  const Results* results = resultsShown();
+  return state.shownResults != results || state.shownMoment != momentShown() ||
+         state.shownDrivers != currentDrivers(appState) ||
          state.shownGeneration != appState.resultsGeneration ||
          (results && state.shownChanges != results->changes()) || state.shownFollowed != followedSlot(appState);
 }
@@ -58,12 +87,18 @@ void setTitle(HWND window) {
   SetWindowTextA(window, title);
 }
 
+void switchMoment(HWND window) {
+  state.asOfNow = !state.asOfNow;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 void switchSession(HWND window) {
   state.session = state.session == SessionKind::Race ? SessionKind::Training : SessionKind::Race;
   InvalidateRect(window, nullptr, FALSE);
 }
 
 LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  trackWindowPlace(window, RememberedWindow::Results, message);
   switch (message) {
     case WM_DESTROY:
       if (state.window == window) {
@@ -91,9 +126,14 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         switchSession(window);
         return 0;
       }
+      if (wParam == 'N') {
+        switchMoment(window);
+        return 0;
+      }
       // Up and Down move the followed driver through the table's rows.
       if (wParam == VK_UP || wParam == VK_DOWN) {
-        if (moveFollowedRow(appState, state.session, wParam == VK_UP ? -1 : 1)) followedDriverChanged();
+        if (moveFollowedRow(appState, state.session, wParam == VK_UP ? -1 : 1, resultsShown()))
+          followedDriverChanged();
         return 0;
       }
       if (followEscapeKey(wParam)) return 0;
@@ -103,9 +143,13 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       // row follows that row's driver.
       const int lineHeight = fixedFontLineHeight(window);
       const int y = short(HIWORD(lParam));
-      if (y < 2 + lineHeight)
+      const int x = short(LOWORD(lParam));
+      const bool onMoment = appState.currentReplay && x >= 2 + kResultsMomentColumn * fixedFontMaxCharWidth(window);
+      if (y < 2 + lineHeight && onMoment)
+        switchMoment(window);
+      else if (y < 2 + lineHeight)
         switchSession(window);
-      else if (chooseFollowed(appState, resultsSlotAt(appState, state.session, y, lineHeight)))
+      else if (chooseFollowed(appState, resultsSlotAt(appState, state.session, y, lineHeight, resultsShown())))
         followedDriverChanged();
       return 0;
     }
@@ -131,6 +175,7 @@ void openResultsWindow(HINSTANCE instance) {
   if (!window) return;
   setTitle(window);
   fitWindowToText(window, kResultsColumns, kResultsRows);
+  restoreWindowPlace(window, RememberedWindow::Results);
   SetTimer(window, kFollowTimer, kFollowPeriodMs, nullptr);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);

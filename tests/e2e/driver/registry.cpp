@@ -50,3 +50,16 @@ bool readKervioDword(const char* name, DWORD& value) {
   return RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_REG_DWORD, nullptr, &value,
                       &size) == ERROR_SUCCESS;
 }
+
+bool setKervioBinary(const char* name, const std::vector<uint8_t>& bytes) {
+  return setValue(name, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+bool readKervioBinary(const char* name, std::vector<uint8_t>& bytes) {
+  uint8_t buffer[1024] = {};
+  DWORD size = sizeof buffer;
+  if (RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS)
+    return false;
+  bytes.assign(buffer, buffer + size);
+  return true;
+}

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 extern const char kKervioKey[];
 
@@ -14,3 +16,5 @@ bool setKervioDword(const char* name, DWORD value);
 // False when the value is missing; `type` receives its registry type.
 bool readKervioString(const char* name, std::string& value, DWORD* type = nullptr);
 bool readKervioDword(const char* name, DWORD& value);
+bool setKervioBinary(const char* name, const std::vector<uint8_t>& bytes);
+bool readKervioBinary(const char* name, std::vector<uint8_t>& bytes);
