@@ -1,6 +1,9 @@
 #include "app/win32/win_util.h"
 
+#include <algorithm>
+
 #include "app/win32/app_state.h"
+#include "platform/event.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "race/standings.h"
@@ -86,4 +89,20 @@ void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked) {
 
 void enableMenuCommand(HMENU menu, int commandId, bool enabled) {
   if (menu) EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    // Dispatches what was sent to this thread's windows and takes nothing from the queue.
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    uint32_t slice = kAnswerSliceMs;
+    if (timeoutMs != kWaitWithoutLimit) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= timeoutMs) return event.isSet();
+      slice = std::min<uint32_t>(slice, timeoutMs - elapsed);
+    }
+    if (event.wait(slice)) return true;
+  }
 }

@@ -4,6 +4,9 @@
 // grid of fixed-pitch characters, and switching menu items.
 #include <windows.h>
 
+#include <cstdint>
+
+class Event;
 class OffscreenBitmap;
 class Surface;
 
@@ -37,3 +40,11 @@ void fitWindowToText(HWND window, int columns, int rows);
 void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked);
 // Enables or greys a command's item in `menu`.
 void enableMenuCommand(HMENU menu, int commandId, bool enabled);
+
+// Waits on the window thread for `event`, at most `timeoutMs` (kWaitWithoutLimit: until it is set),
+// in slices of kAnswerSliceMs between which the messages other threads and programs have sent to
+// the thread's windows are answered. Nothing posted is taken (no input, timer or paint), so what
+// waits is not re-entered, and the system never sees the windows as hung. True when it was set.
+constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
+constexpr uint32_t kAnswerSliceMs = 10;
+bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs);
