@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/win32/app_state.h"
+#include "app/win32/toolbar.h"
 #include "platform/event.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
@@ -105,4 +106,37 @@ bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs) {
     }
     if (event.wait(slice)) return true;
   }
+}
+
+Rgb systemInk() {
+  HIGHCONTRASTA highContrast{};
+  highContrast.cbSize = sizeof highContrast;
+  const bool on = SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof highContrast, &highContrast, 0) &&
+                  (highContrast.dwFlags & HCF_HIGHCONTRASTON);
+  return inkFor(on, GetSysColor(COLOR_WINDOWTEXT));
+}
+
+void systemColoursChanged(WPARAM wParam, LPARAM lParam) {
+  appState.gdiObjects.setInk(systemInk());
+  if (appState.toolbar && appState.toolbar->handle) {
+    SendMessageA(appState.toolbar->handle, WM_SYSCOLORCHANGE, wParam, lParam);
+    MSG change{};
+    change.wParam = wParam;
+    change.lParam = lParam;
+    EnumChildWindows(
+        appState.toolbar->handle,
+        [](HWND child, LPARAM message) -> BOOL {
+          const auto* m = reinterpret_cast<const MSG*>(message);
+          SendMessageA(child, WM_SYSCOLORCHANGE, m->wParam, m->lParam);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+  }
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+      },
+      0);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/surface.h"
+
 class Event;
 class OffscreenBitmap;
 class Surface;
@@ -48,3 +50,10 @@ void enableMenuCommand(HMENU menu, int commandId, bool enabled);
 constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
 constexpr uint32_t kAnswerSliceMs = 10;
 bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs);
+
+// The ink of the system's theme for GdiObjectCache::setInk: black, or under a high-contrast theme
+// its window-text colour.
+Rgb systemInk();
+// After the system's colours changed (a high-contrast theme on or off): the new ink, the toolbar
+// and its slider told as common controls need to be, and every window of the thread repainted.
+void systemColoursChanged(WPARAM wParam, LPARAM lParam);
