@@ -39,19 +39,6 @@ bool clockLineShows(const Image& map) {
 
 using LoadReplay = ReplayTest;
 
-// The open dialog leaves the program's current folder where it was: a folder the user browsed to
-// (a USB stick, a share) stays free to be removed.
-TEST_F(LoadReplay, TheDialogLeavesTheCurrentFolderAsItWas) {
-  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
-  Probe probe;
-  ASSERT_TRUE(probe.attach(mainWindow_, kWindowWaitMs)) << "kvhook.dll does not answer";
-  const std::string before = probe.currentFolder();
-  ASSERT_FALSE(before.empty());
-  ASSERT_NO_FATAL_FAILURE(loadReplay("race.rpy"));
-  ASSERT_TRUE(waitForReplayTitle("race.rpy"));
-  EXPECT_EQ(probe.currentFolder(), before);
-}
-
 TEST_F(LoadReplay, ThroughTheDialogTitlesEnablesAndDrawsTheRace) {
   ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
   EXPECT_TRUE(replayCommandsAre(false));

@@ -47,26 +47,6 @@ int Probe::menuPosition(UINT commandId) const {
   return static_cast<int>(static_cast<LRESULT>(answer));
 }
 
-namespace {
-
-// The text of the atom the hook answered with; the atom is deleted.
-std::string takeAtomText(DWORD_PTR answer) {
-  const ATOM atom = static_cast<ATOM>(answer);
-  char text[256] = {};
-  const UINT length = GlobalGetAtomNameA(atom, text, sizeof text);
-  GlobalDeleteAtom(atom);
-  return std::string(text, length);
-}
-
-}  // namespace
-
-std::string Probe::currentFolder() const {
-  DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(window_, message_, kvProbeCurrentFolder, 0, SMTO_ABORTIFHUNG, 3000, &answer) || answer == 0)
-    return std::string();
-  return takeAtomText(answer);
-}
-
 std::string Probe::menuLabel(UINT commandId) const {
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(window_, message_, kvProbeMenuLabel, commandId, SMTO_ABORTIFHUNG, 3000, &answer) ||

@@ -23,8 +23,6 @@ class Probe {
   int menuPosition(UINT commandId) const;
   // The label of the item with this command ID (with its "&"); empty when there is none.
   std::string menuLabel(UINT commandId) const;
-  // The program's current folder; empty when the probe does not answer.
-  std::string currentFolder() const;
   // Makes the program receive WM_DROPFILES for these paths, as if they were dropped on it.
   bool dropFiles(const std::vector<std::string>& paths) const;
 

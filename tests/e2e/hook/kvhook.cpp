@@ -42,11 +42,6 @@ LRESULT answerProbe(HWND window, WPARAM query, LPARAM argument) {
         return 0;
       return GlobalAddAtomA(label);
     }
-    case kvProbeCurrentFolder: {
-      char folder[256] = {};
-      const DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-      return length > 0 && length < sizeof folder ? GlobalAddAtomA(folder) : 0;
-    }
     default:
       return 0;
   }

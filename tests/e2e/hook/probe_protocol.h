@@ -11,9 +11,8 @@ enum KvProbeQuery {
   kvProbePing = 1,      // answers kvProbeAlive once the main window is subclassed
   kvProbeMenuState = 2,     // lParam = command ID; answers GetMenuState(menu, id, MF_BYCOMMAND)
   kvProbeMenuPosition = 3,  // lParam = command ID; answers its index in drop-down 0, or -1
-  kvProbeMenuLabel = 4,     // lParam = command ID; answers a global atom holding the item's label
+  kvProbeMenuLabel = 4      // lParam = command ID; answers a global atom holding the item's label
                             // (the asker deletes it), or 0
-  kvProbeCurrentFolder = 5  // answers a global atom holding the process's current folder, or 0
 };
 
 #define KV_PROBE_ALIVE 0x4B56  // "KV"
