@@ -1,5 +1,7 @@
 #include "discovery/list_query.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "discovery/ipv4_text.h"
@@ -14,6 +16,26 @@ bool findAddress(Net& net, const char* host, uint32_t& ip) {
   return false;
 }
 
+// The answer as it comes, in as many receives as it takes: until the server closes, the buffer is
+// full, nothing more comes for kListQuietMs, or the time for the answer is up. False when nothing
+// came at all.
+bool receiveAnswer(Net& net, NetSocket s, uint8_t* answer, int& received) {
+  using namespace std::chrono;
+  const auto until = steady_clock::now() + milliseconds(kListAnswerWaitMs);
+  if (net.waitReadable(s, kListAnswerWaitMs) != 1) return false;
+  received = 0;
+  for (;;) {
+    const int n = net.receive(s, answer + received, int(kListAnswerSize) - received);
+    if (n <= 0 || n > int(kListAnswerSize) - received) break;
+    received += n;
+    if (received == int(kListAnswerSize)) break;
+    const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+    if (left <= 0) break;
+    if (net.waitReadable(s, uint32_t(std::min<long long>(left, kListQuietMs))) != 1) break;
+  }
+  return received > 0;
+}
+
 // Steps 2 to 7 on a started library: the status of the step that failed, or Ok with the answer.
 ListQueryStatus ask(Net& net, const char* host, uint16_t port, uint8_t* answer, int& received) {
   const NetSocket s = net.open();
@@ -24,11 +46,8 @@ ListQueryStatus ask(Net& net, const char* host, uint16_t port, uint8_t* answer, 
     status = ListQueryStatus::HostNotFound;
   } else if (!net.connect(s, ip, port, kListConnectWaitMs)) {
     status = ListQueryStatus::ConnectFailed;
-  } else if (net.send(s, kListRequest, int(kListRequestSize)) <= 0 || net.waitReadable(s, kListAnswerWaitMs) != 1) {
+  } else if (net.send(s, kListRequest, int(kListRequestSize)) <= 0 || !receiveAnswer(net, s, answer, received)) {
     status = ListQueryStatus::CommunicationFailed;
-  } else {
-    received = net.receive(s, answer, int(kListAnswerSize));
-    if (received <= 0 || received > int(kListAnswerSize)) status = ListQueryStatus::CommunicationFailed;
   }
   net.close(s);
   return status;

@@ -1,5 +1,5 @@
 #pragma once
-// The list-server query: one TCP request, one answer read in one receive, cut into the table.
+// The list-server query: one TCP request, its answer read until it is whole, cut into the table.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,8 +16,9 @@ enum class ListQueryStatus : int {
 
 constexpr char kListRequest[] = "Kervio get server list";  // sent with its terminator: 23 bytes
 constexpr size_t kListRequestSize = sizeof kListRequest;
-constexpr size_t kListAnswerSize = 4747;     // the one receive reads at most this much
-constexpr uint32_t kListAnswerWaitMs = 5000;  // how long the answer may take to start
+constexpr size_t kListAnswerSize = 4747;      // the answer is read up to this much
+constexpr uint32_t kListAnswerWaitMs = 5000;  // how long the whole answer may take
+constexpr uint32_t kListQuietMs = 500;        // a pause this long ends an answer the server keeps open
 constexpr uint32_t kListConnectWaitMs = 6000;
 constexpr int kHostLookups = 3;
 

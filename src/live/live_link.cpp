@@ -89,6 +89,7 @@ void LiveLink::connectAndReceive() {
     connectDone.set();
     return;
   }
+  net_.keepAlive(s, kKeepAliveIdleMs, kKeepAliveIntervalMs);
   uint8_t handshake[sizeof kGreeting + kPasswordSize];
   const size_t greeting = sizeof kGreeting - 1;
   const size_t password = std::strlen(password_);

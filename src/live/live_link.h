@@ -18,6 +18,10 @@ class LiveLink {
  public:
   static constexpr uint32_t kConnectTimeoutMs = 6000;
   static constexpr uint32_t kPauseMs = 10;
+  // Keep-alive on the connection: a server gone without a reset (a sleeping laptop, a dropped VPN,
+  // a NAT that forgot the connection) fails the receive about 20 s after its last byte.
+  static constexpr uint32_t kKeepAliveIdleMs = 10000;
+  static constexpr uint32_t kKeepAliveIntervalMs = 1000;
   static constexpr size_t kPasswordSize = 50;
 
   LiveLink(Net& net, Clock& clock, uint32_t ip, uint16_t port, const char* password);

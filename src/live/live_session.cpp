@@ -59,7 +59,7 @@ LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
     return;
   }
   threadStarted_ = true;
-  if (!link_->connectDone.wait(env_.connectWaitMs)) link_->endConnection();
+  if (!env_.host.waitForEvent(link_->connectDone, env_.connectWaitMs)) link_->endConnection();
   env_.host.setWaitCursor(false);
   env_.host.enableCommand(cmd::ChatWindow, true);
 }

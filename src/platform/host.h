@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/command_ids.h"
+#include "platform/event.h"
 
 // Command IDs shared by the menu, the toolbar and the core; the numbers are in command_ids.h, which
 // the resource script reads too.
@@ -58,6 +59,9 @@ class Host {
   virtual MapAreaSize mapAreaSize() = 0;
   // The server at `ip` (network byte order) and `port` has named itself: its history entry takes the name.
   virtual void renameHistoryServer(uint32_t ip, uint16_t port, const char* name) = 0;
+  // Waits at most `timeoutMs` for `event` (a live session connecting): true when it was set. The
+  // windows keep answering the messages sent to them meanwhile, so none is taken for hung.
+  virtual bool waitForEvent(Event& event, uint32_t timeoutMs) { return event.wait(timeoutMs); }
 };
 
 // A host that does nothing: for objects made where no window exists (tools, benchmarks).

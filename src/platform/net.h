@@ -28,6 +28,10 @@ class Net {
   // Shuts both directions down; a receive blocked on another thread then returns.
   virtual void shutdown(NetSocket s) = 0;
   virtual void close(NetSocket s) = 0;
+  // Turns TCP keep-alive on: after `idleMs` without a byte from the peer, probes `intervalMs` apart
+  // (ten at most), so that a peer gone without a word fails a pending receive. False where that
+  // cannot be set; a Net without keep-alive leaves the socket as it is.
+  virtual bool keepAlive(NetSocket, uint32_t /*idleMs*/, uint32_t /*intervalMs*/) { return false; }
   // Looks a host name up: its first IPv4 address in network byte order, false when none.
   virtual bool resolve(const char* host, uint32_t& ip) = 0;
 };

@@ -207,4 +207,32 @@ TEST_P(DiscoveryListServerAddress, ShowsDefaultsRelabelledAndChecksOk) {
 INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryListServerAddress, ::testing::ValuesIn(kAddressCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A list server that takes the request and never answers: the query waits its 5 s for the answer,
+// and the main window answers a message sent every 100 ms all the while; then the message as before.
+TEST_F(DiscoveryServerList, TheWindowAnswersWhileTheListServerIsSilent) {
+  const unsigned port = discoveryPort("silentlist");
+  ASSERT_NE(port, 0u) << "no fixtures\\discovery\\silentlist.port (run through tests/e2e/run.sh)";
+  ASSERT_NO_FATAL_FAILURE(startWithListServer(port));
+  ASSERT_TRUE(PostMessageA(mainWindow_, WM_COMMAND, command::kServerlist, 0));
+  bool told = false;
+  const AnswerProbes seen = probeAnswers(
+      mainWindow_, [&] { return findTopLevel(kervio_.processId(), "#32770", "Kervio") != nullptr; }, kWindowWaitMs,
+      &told);
+  EXPECT_TRUE(told) << "no message after the answer ran out";
+  EXPECT_GE(seen.probes, 10) << "the wait was not probed";
+  EXPECT_EQ(seen.unanswered, 0) << "of " << seen.probes << " probes, the first " << seen.firstUnansweredAtMs
+                                << " ms after the command";
+  EXPECT_EQ(dismissMessageBox(), "communication to list server failed");
+  // The dialog stays open with an empty list.
+  HWND dialog = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    dialog = findTopLevel(kervio_.processId(), "#32770", kServerDialogTitle);
+    return dialog && GetDlgItem(dialog, kServerList);
+  }));
+  EXPECT_EQ(listViewRowCount(GetDlgItem(dialog, kServerList)), 0);
+  postCommand(dialog, IDCANCEL);
+  EXPECT_TRUE(waitForWindowGone(dialog, kShortWaitMs));
+}
+
 }  // namespace

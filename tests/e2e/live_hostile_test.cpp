@@ -220,4 +220,25 @@ TEST_P(LiveHostileEarlyClose, EndsInItsBoundWithOneMessageAtMost) {
 INSTANTIATE_TEST_SUITE_P(LiveHostile, LiveHostileEarlyClose, ::testing::ValuesIn(kEarlyCloses),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A server that never answers the connect: the window thread waits its 6 s for the connection, and
+// the main window answers a message sent every 100 ms all the while, as Windows requires of a window
+// that is not to be taken for hung; then "connection failed" as before.
+TEST_F(LiveHostile, TheWindowAnswersWhileTheConnectIsUnanswered) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(connectTo("stalled"));
+  // Joining first closes the sources and resets the titles and the timeline, which under Wine can
+  // keep the window busy for a moment before the wait; the probing counts from the first answer.
+  ASSERT_TRUE(waitFor([&] { return answers(); }, kConnectWaitMs)) << "no answer while connecting";
+  bool failed = false;
+  const AnswerProbes seen = probeAnswers(
+      mainWindow_, [&] { return findTopLevel(kervio_.processId(), "#32770", "Kervio") != nullptr; },
+      kConnectWaitMs + kEndBoundMs, &failed);
+  EXPECT_TRUE(failed) << "no message after the connect ran out";
+  EXPECT_GE(seen.probes, 10) << "the wait was not probed";
+  EXPECT_EQ(seen.unanswered, 0) << "of " << seen.probes << " probes, the first " << seen.firstUnansweredAtMs
+                                << " ms after the first answer, given up after " << seen.firstUnansweredTookMs << " ms";
+  EXPECT_TRUE(dismissOnlyMessage("connection failed"));
+  EXPECT_TRUE(endsWhenClosed(kEndBoundMs));
+}
+
 }  // namespace

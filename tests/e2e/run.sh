@@ -52,7 +52,12 @@ start_discovery_servers() {
     --server "Disco Race,demo,127.0.0.1,$(tr -dc 0-9 <"$dir/raceserver.port")" \
     --port 0 --port-file "$dir/listserver.port" --duration 3600 >"$dir/listserver.log" 2>&1 </dev/null &
   DISCOVERY_PIDS+=($!)
-  poll_until "[[ -s $dir/listserver.port ]]" 300
+  poll_until "[[ -s $dir/listserver.port ]]" 300 || return 1
+  # A list server that takes the request and never answers.
+  "$tools/listserver" --silent --port 0 --port-file "$dir/silentlist.port" --duration 3600 \
+    >"$dir/silentlist.log" 2>&1 </dev/null &
+  DISCOVERY_PIDS+=($!)
+  poll_until "[[ -s $dir/silentlist.port ]]" 300
 }
 stop_discovery_servers() {
   (( ${#DISCOVERY_PIDS[@]} )) || return 0

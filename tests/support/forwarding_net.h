@@ -16,6 +16,7 @@ class ForwardingNet : public Net {
   void shutdown(NetSocket s) override { real_.shutdown(s); }
   void close(NetSocket s) override { real_.close(s); }
   bool resolve(const char* h, uint32_t& ip) override { return real_.resolve(h, ip); }
+  bool keepAlive(NetSocket s, uint32_t idle, uint32_t interval) override { return real_.keepAlive(s, idle, interval); }
 
  protected:
   Net& real_;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,6 +147,43 @@ TEST(ListQuery, OnlyTheFirstPacketOfTheAnswerIsUsed) {
   ASSERT_EQ(queryListServer(net, "127.0.0.1", server.port(), table), ListQueryStatus::Ok);
   ASSERT_EQ(table.count, 1);
   EXPECT_STREQ(table.entries[0].name, "Alpha");
+}
+
+// An answer that comes in several writes with pauses between them, as from a list server far away,
+// is read whole: every server is listed, in arrival order, up to the table's 100.
+TEST(ListQuery, AnAnswerInSeveralWritesComesBackWhole) {
+  struct Case {
+    int servers;
+    bool longNames;  // 16 characters each: 44-byte records, 4401 bytes for 100 servers
+    int pieces;
+    int pauseMs;
+  };
+  const Case cases[] = {{40, false, 6, 150}, {100, true, 9, 250}, {120, false, 3, 250}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.servers) + " servers in " + std::to_string(c.pieces) + " writes");
+    std::vector<std::string> args = {"--pieces", std::to_string(c.pieces), "--pause", std::to_string(c.pauseMs)};
+    std::vector<std::string> names;
+    for (int i = 0; i < c.servers; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, c.longNames ? "Server %09d" : "s%03d", i);
+      names.push_back(name);
+      args.push_back("--server");
+      args.push_back(names.back() + (c.longNames ? ",longtracknameabc" : ",spa") + ",10.0.0." +
+                     std::to_string(i % 250 + 1) + "," + std::to_string(30000 + i));
+    }
+    DemoListServer server(args);
+    ASSERT_NE(server.port(), 0);
+    TestNet net;
+    ServerTable table;
+    ASSERT_EQ(queryListServer(net, "127.0.0.1", server.port(), table), ListQueryStatus::Ok);
+    const int listed = std::min(c.servers, 100);
+    ASSERT_EQ(table.count, listed);
+    for (int i = 0; i < listed; ++i) {
+      ASSERT_EQ(std::string(table.entries[i].name), names[size_t(i)]) << i;
+      EXPECT_EQ(table.entries[i].port, 30000 + i);
+      EXPECT_EQ(table.entries[i].ip, ipFromOctets(10, 0, 0, uint8_t(i % 250 + 1)));
+    }
+  }
 }
 
 TEST(ListQuery, AnAnswerWithoutRecordsIsAnEmptyList) {

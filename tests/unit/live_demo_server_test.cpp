@@ -2,6 +2,10 @@
 // loopback port, logged into with a plain socket, its stream cut into frames and decoded.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <bit>
 #include <atomic>
 #include <thread>
@@ -542,6 +546,98 @@ TEST_F(LiveFaultDemoServer, StatusCodesAndAMissingTrackGiveOneMessageAtMost) {
       EXPECT_TRUE(host.messages.empty());
     end(session);
   }
+}
+
+// Runs a command of the system quietly: true when it succeeded.
+bool runQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Two network namespaces of the test's own, joined by a veth pair with the addresses 10.254.213.1
+// (the viewer's end) and 10.254.213.2 (the server's end), which exist nowhere else. When the
+// server's end loses its address the server vanishes without a reset, as behind a NAT that forgot
+// the connection or a VPN that dropped: the viewer's packets still leave on a working link and are
+// dropped on the far side, unanswered. (Taking a veth end down would not do: the other end loses
+// its carrier and drops the probes itself, which the system does not count as unanswered.)
+// Everything goes with the namespaces at the end.
+class VanishingLink {
+ public:
+  VanishingLink() {
+    const std::string id = std::to_string(::getpid());
+    viewerSpace_ = "kervio-kav-" + id;
+    serverSpace_ = "kervio-kas-" + id;
+    viewerEnd_ = "kvv" + id;
+    serverEnd_ = "kvs" + id;
+    made_ = runQuietly("ip netns add " + viewerSpace_) && runQuietly("ip netns add " + serverSpace_) &&
+            runQuietly("ip link add " + viewerEnd_ + " type veth peer name " + serverEnd_) &&
+            runQuietly("ip link set " + viewerEnd_ + " netns " + viewerSpace_) &&
+            runQuietly("ip link set " + serverEnd_ + " netns " + serverSpace_) &&
+            runQuietly("ip -n " + viewerSpace_ + " addr add 10.254.213.1/30 dev " + viewerEnd_) &&
+            runQuietly("ip -n " + serverSpace_ + " addr add 10.254.213.2/30 dev " + serverEnd_) &&
+            runQuietly("ip -n " + viewerSpace_ + " link set " + viewerEnd_ + " up") &&
+            runQuietly("ip -n " + serverSpace_ + " link set " + serverEnd_ + " up");
+  }
+  ~VanishingLink() {
+    runQuietly("ip link del " + viewerEnd_);  // only if it never left the first namespace
+    runQuietly("ip netns del " + viewerSpace_);
+    runQuietly("ip netns del " + serverSpace_);
+  }
+  bool made() const { return made_; }
+  const std::string& serverSpace() const { return serverSpace_; }
+  static constexpr uint32_t kServerIp = 0x02D5FE0A;  // 10.254.213.2 in network byte order
+  bool serverVanishes() { return runQuietly("ip -n " + serverSpace_ + " addr flush dev " + serverEnd_); }
+
+  // Runs `make` with the calling thread in the viewer's namespace, so that a thread it starts (the
+  // receive thread) and the sockets that thread opens live there; the thread comes back afterwards.
+  template <typename Make>
+  bool inViewerSpace(Make make) {
+    const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const int there = ::open(("/run/netns/" + viewerSpace_).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool entered = home >= 0 && there >= 0 && ::setns(there, CLONE_NEWNET) == 0;
+    if (entered) make();
+    const bool back = !entered || ::setns(home, CLONE_NEWNET) == 0;
+    if (home >= 0) ::close(home);
+    if (there >= 0) ::close(there);
+    return entered && back;
+  }
+
+ private:
+  std::string viewerSpace_, serverSpace_, viewerEnd_, serverEnd_;
+  bool made_ = false;
+};
+
+// The server vanishes in the middle of a race without a word: keep-alive notices, the receive fails
+// and the session says "connection closed", about 20 seconds (10 s idle, ten probes 1 s apart) after
+// the last byte.
+TEST_F(LiveFaultDemoServer, AServerThatVanishesWithoutAWordEndsTheConnection) {
+  VanishingLink link;
+  if (!link.made()) GTEST_SKIP() << "no network namespaces here (needs root and ip)";
+  const std::string portFile = folder.file("vanishing.port");
+  ServerProcess server(::access("/usr/sbin/ip", X_OK) == 0 ? "/usr/sbin/ip" : "/sbin/ip",
+                       {"netns", "exec", link.serverSpace(), kServer, "--zem", zem, "--track", "oval", "--bind",
+                        "10.254.213.2", "--training", "0", "--duration", "90"},
+                       portFile);
+  ASSERT_NE(server.port(), 0) << "the server did not start in its namespace";
+  env.zemFolder = zem.c_str();
+  std::unique_ptr<LiveSession> session;
+  ASSERT_TRUE(link.inViewerSpace(
+      [&] { session = std::make_unique<LiveSession>(env, LiveServer{VanishingLink::kServerIp, server.port(), ""}); }));
+  ASSERT_TRUE(tickUntil(*session, [&] { return session->track != nullptr && !host.titles.empty(); }))
+      << "the race did not come through the link";
+  ASSERT_FALSE(session->receiveThreadEnded());
+
+  ASSERT_TRUE(link.serverVanishes());
+  const auto downAt = std::chrono::steady_clock::now();
+  const auto deadline = downAt + std::chrono::seconds(45);  // the bound of about 20 s, and room
+  while (!session->receiveThreadEnded() && std::chrono::steady_clock::now() < deadline) {
+    session->liveTick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(session->receiveThreadEnded()) << "the vanished server was never noticed";
+  std::printf("[ figure   ] connection closed %.1f s after the server vanished\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - downAt).count());
+  for (int i = 0; i < 5; ++i) session->liveTick();
+  EXPECT_EQ(host.messages, std::vector<std::string>{"connection closed"});
+  end(session);
+  EXPECT_EQ(server.stop(), 0);
 }
 
 }  // namespace

@@ -202,4 +202,39 @@ TEST_F(ResultsTools, VersionAloneNamesTheProgramsVersion) {
   EXPECT_NE(std::string(KERVIO_VERSION), "");
 }
 
+// --output writes into the file exactly the bytes standard output gets, a name in Windows-1252 as
+// UTF-8 included; a file that cannot be written gives the message and is not left behind.
+TEST_F(ResultsTools, OutputWritesTheBytesOfStandardOutput) {
+  // One driver renamed "Müller" (0xFC in Windows-1252), "Tanaka" having as many bytes.
+  std::string bytes = readText(rpy);
+  size_t renamed = 0;
+  for (size_t at = bytes.find("Tanaka"); at != std::string::npos; at = bytes.find("Tanaka", at)) {
+    bytes.replace(at, 6, "M\xFCller");
+    ++renamed;
+  }
+  ASSERT_GT(renamed, 0u);
+  const std::string mueller = folder.file("mueller.rpy");
+  std::ofstream(mueller, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string arguments = "'" + mueller + "' --format " + format;
+    ASSERT_EQ(results(arguments), 0) << err;
+    const std::string printed = out;
+    EXPECT_NE(printed.find("M\xC3\xBCller"), std::string::npos);
+    const std::string file = folder.file(std::string("results.") + format);
+    ASSERT_EQ(results(arguments + " --output '" + file + "'"), 0) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(readText(file), printed);
+  }
+
+  const std::string nowhere = folder.file("no-such-folder") + "/results.csv";
+  EXPECT_EQ(results("'" + mueller + "' --output '" + nowhere + "'"), 1);
+  EXPECT_EQ(err, "kervio-results: could not write the results\n");
+  EXPECT_FALSE(std::ifstream(nowhere).good());
+  EXPECT_EQ(results("'" + mueller + "' --output"), 2);
+  EXPECT_NE(err.find("usage: kervio-results REPLAY"), std::string::npos);
+}
+
 }  // namespace

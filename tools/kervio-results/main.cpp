@@ -1,4 +1,5 @@
-// kervio-results: prints the results of a replay's sessions as CSV or JSON on standard output.
+// kervio-results: prints the results of a replay's sessions as CSV or JSON on standard output, or
+// writes them into the file given with --output.
 // Built natively with the other tools and as a Windows console program beside kervio.exe.
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,8 @@
 #include "results/lap_analysis.h"
 #include "results/results.h"
 #include "results/results_export.h"
+#include "results_output.h"
 #include "version.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -25,7 +22,7 @@ constexpr int kUsageError = 2;
 int usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "kervio-results: %s\n", problem);
   std::fputs("usage: kervio-results REPLAY [--session training|race|all] [--format csv|json] [--zem DIR]\n"
-             "                      [--sectors] [--compare CAR:LAP CAR:LAP]\n",
+             "                      [--sectors] [--compare CAR:LAP CAR:LAP] [--output FILE]\n",
              stderr);
   return kUsageError;
 }
@@ -33,6 +30,7 @@ int usage(const char* problem) {
 struct Options {
   const char* replay = nullptr;
   const char* zem = nullptr;
+  const char* output = nullptr;
   SessionChoice session = SessionChoice::All;
   bool json = false;
   bool sectors = false;
@@ -64,11 +62,13 @@ int parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--session" || arg == "--format" || arg == "--zem") {
+    if (arg == "--session" || arg == "--format" || arg == "--zem" || arg == "--output") {
       if (!hasValue) return usage((arg + " needs a value").c_str());
       const std::string value = argv[++i];
       if (arg == "--zem") {
         options.zem = argv[i];
+      } else if (arg == "--output") {
+        options.output = argv[i];
       } else if (arg == "--format") {
         if (value != "csv" && value != "json") return usage("--format is csv or json");
         options.json = value == "json";
@@ -160,10 +160,8 @@ int main(int argc, char** argv) {
     text = options.json ? resultsJson(source, options.session) : resultsCsv(source, options.session);
   }
 
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);  // the CSV's CR LF as written, no second CR
-#endif
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+  const bool written = options.output != nullptr ? writeResultsFile(options.output, text) : writeResultsOut(text);
+  if (!written) {
     std::fputs("kervio-results: could not write the results\n", stderr);
     return 1;
   }

@@ -3,15 +3,18 @@
 // command line and a closing 0 byte, and can misbehave on purpose. Usage in README.md.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The answer writer is the writers library's, shared with the unit tests and the fuzz seeds.
@@ -32,13 +35,15 @@ struct Options {
   long durationS = 60;
   Fault fault = Fault::None;
   long splitAt = -1;  // bytes in the first packet; -1: one packet
+  long pieces = 1;    // --pieces: writes the answer is sent in
+  long pauseMs = 200;  // --pause: between two of those writes
   std::vector<listanswer::RaceServer> servers;
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: listserver [--server NAME,TRACK,IP,PORT]... [--address A] [--port N] [--port-file PATH]\n"
-               "                  [--duration S] [--split BYTES | --silent | --close]\n");
+               "                  [--duration S] [--split BYTES | --pieces N [--pause MS] | --silent | --close]\n");
   return 2;
 }
 
@@ -77,6 +82,12 @@ bool parseOptions(int argc, char** argv, Options& o) {
       ++i;
     } else if (arg == "--split") {
       if (!number(value, 1, 1 << 20, o.splitAt)) return false;
+      ++i;
+    } else if (arg == "--pieces") {
+      if (!number(value, 1, 10000, o.pieces)) return false;
+      ++i;
+    } else if (arg == "--pause") {
+      if (!number(value, 0, 60000, o.pauseMs)) return false;
       ++i;
     } else {
       return false;
@@ -145,6 +156,21 @@ void serve(int fd, const Options& o, const std::vector<uint8_t>& answer) {
       return;
     case Fault::None:
       break;
+  }
+  if (o.pieces > 1) {
+    // As over a long road: the answer in several writes with pauses between them, each on the wire
+    // by itself, so that one receive returns only a part.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    const size_t pieces = std::min(size_t(o.pieces), answer.size());
+    size_t sent = 0;
+    for (size_t i = 0; i < pieces; ++i) {
+      const size_t end = answer.size() * (i + 1) / pieces;
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.pauseMs));
+      if (!sendAll(fd, answer.data() + sent, end - sent)) return;
+      sent = end;
+    }
+    return;
   }
   if (o.splitAt < 0 || size_t(o.splitAt) >= answer.size()) {
     sendAll(fd, answer.data(), answer.size());

@@ -323,8 +323,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onDpiChanged(window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOLORCHANGE:
-      // The track layer holds the old window colour.
+      // The track layer holds the old window colour and ink.
       if (appState.mapView) appState.mapView->layerStale = true;
+      systemColoursChanged(wParam, lParam);
       break;
     case WM_DROPFILES:
       if (sourceStepping(appState)) DragFinish(reinterpret_cast<HDROP>(wParam));  // as a refused command

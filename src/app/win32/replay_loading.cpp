@@ -61,6 +61,7 @@ void loadReplayCommand(HWND mainWindow) {
   dialog.lpstrFilter = "Zem Replay files\0*.rpy\0";
   dialog.lpstrFile = path;
   dialog.nMaxFile = kPathSize;
+  dialog.Flags = OFN_NOCHANGEDIR;  // the folder browsed to stays free to be removed or unmounted
   if (!GetOpenFileNameA(&dialog)) return;
 
   closeRaceSources();

@@ -80,3 +80,5 @@ MapAreaSize Win32Host::mapAreaSize() {
 void Win32Host::renameHistoryServer(uint32_t ip, uint16_t port, const char* name) {
   ::renameHistoryServer(appState.mainWindow, ip, port, name);
 }
+
+bool Win32Host::waitForEvent(Event& event, uint32_t timeoutMs) { return waitAnsweringSentMessages(event, timeoutMs); }

@@ -16,6 +16,7 @@ class Win32Host final : public Host {
   void invalidateMapArea(bool erase) override;
   MapAreaSize mapAreaSize() override;
   void renameHistoryServer(uint32_t ip, uint16_t port, const char* name) override;
+  bool waitForEvent(Event& event, uint32_t timeoutMs) override;
 
  private:
   HCURSOR previousCursor_ = nullptr;

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "app/win32/app_state.h"
@@ -27,6 +28,16 @@ bool isMainWindowMessage(HWND target) {
   return target && (target == appState.mainWindow || IsChild(appState.mainWindow, target));
 }
 
+// COM in a single-threaded apartment on the window thread for the program's whole life: ShellExecute
+// ("&Website...") and the common dialogs may run shell extensions that need it.
+struct ComApartment {
+  ComApartment() : started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (started) CoUninitialize();
+  }
+  const bool started;
+};
+
 int runMessageLoop() {
   HACCEL accelerators = LoadAcceleratorsA(appState.instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
   MSG message;
@@ -43,6 +54,7 @@ int runMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMode) {
+  const ComApartment com;
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};  // toolbar, trackbar
   InitCommonControlsEx(&controls);
 
@@ -50,6 +62,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
   LoadStringA(instance, IDS_MAIN_WINDOW_CLASS, appState.mainWindowClass, sizeof appState.mainWindowClass);
 
   appState.instance = instance;
+  appState.gdiObjects.setInk(systemInk());
   if (!registerMainWindowClass(instance)) return 0;
   // A chat or standings class that failed to register only means that window cannot open later.
   registerChatClass(instance);

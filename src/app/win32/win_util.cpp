@@ -1,7 +1,11 @@
 #include "app/win32/win_util.h"
 
+#include <algorithm>
+
 #include "app/win32/app_state.h"
 #include "app/win32/dpi.h"
+#include "app/win32/toolbar.h"
+#include "platform/event.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "race/standings.h"
@@ -87,4 +91,53 @@ void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked) {
 
 void enableMenuCommand(HMENU menu, int commandId, bool enabled) {
   if (menu) EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    // Dispatches what was sent to this thread's windows and takes nothing from the queue.
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    uint32_t slice = kAnswerSliceMs;
+    if (timeoutMs != kWaitWithoutLimit) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= timeoutMs) return event.isSet();
+      slice = std::min<uint32_t>(slice, timeoutMs - elapsed);
+    }
+    if (event.wait(slice)) return true;
+  }
+}
+
+Rgb systemInk() {
+  HIGHCONTRASTA highContrast{};
+  highContrast.cbSize = sizeof highContrast;
+  const bool on = SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof highContrast, &highContrast, 0) &&
+                  (highContrast.dwFlags & HCF_HIGHCONTRASTON);
+  return inkFor(on, GetSysColor(COLOR_WINDOWTEXT));
+}
+
+void systemColoursChanged(WPARAM wParam, LPARAM lParam) {
+  appState.gdiObjects.setInk(systemInk());
+  if (appState.toolbar && appState.toolbar->handle) {
+    SendMessageA(appState.toolbar->handle, WM_SYSCOLORCHANGE, wParam, lParam);
+    MSG change{};
+    change.wParam = wParam;
+    change.lParam = lParam;
+    EnumChildWindows(
+        appState.toolbar->handle,
+        [](HWND child, LPARAM message) -> BOOL {
+          const auto* m = reinterpret_cast<const MSG*>(message);
+          SendMessageA(child, WM_SYSCOLORCHANGE, m->wParam, m->lParam);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+  }
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+      },
+      0);
 }

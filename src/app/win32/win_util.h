@@ -4,6 +4,11 @@
 // grid of fixed-pitch characters, and switching menu items.
 #include <windows.h>
 
+#include <cstdint>
+
+#include "platform/surface.h"
+
+class Event;
 class OffscreenBitmap;
 class Surface;
 
@@ -37,3 +42,18 @@ void fitWindowToText(HWND window, int columns, int rows);
 void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked);
 // Enables or greys a command's item in `menu`.
 void enableMenuCommand(HMENU menu, int commandId, bool enabled);
+
+// Waits on the window thread for `event`, at most `timeoutMs` (kWaitWithoutLimit: until it is set),
+// in slices of kAnswerSliceMs between which the messages other threads and programs have sent to
+// the thread's windows are answered. Nothing posted is taken (no input, timer or paint), so what
+// waits is not re-entered, and the system never sees the windows as hung. True when it was set.
+constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
+constexpr uint32_t kAnswerSliceMs = 10;
+bool waitAnsweringSentMessages(Event& event, uint32_t timeoutMs);
+
+// The ink of the system's theme for GdiObjectCache::setInk: black, or under a high-contrast theme
+// its window-text colour.
+Rgb systemInk();
+// After the system's colours changed (a high-contrast theme on or off): the new ink, the toolbar
+// and its slider told as common controls need to be, and every window of the thread repainted.
+void systemColoursChanged(WPARAM wParam, LPARAM lParam);

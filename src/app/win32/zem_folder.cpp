@@ -15,6 +15,7 @@ void chooseZemFolder(HWND owner) {
   dialog.lpstrFile = appState.zemFolder;
   dialog.nMaxFile = sizeof appState.zemFolder;
   dialog.lpstrTitle = "select path to Zem";
+  dialog.Flags = OFN_NOCHANGEDIR;  // the folder browsed to stays free to be removed or unmounted
   bool chosen = GetOpenFileNameA(&dialog) != 0;
   finishZemFolderChoice(appState.registry, appState, chosen);
 }

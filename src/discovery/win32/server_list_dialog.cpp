@@ -3,14 +3,17 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "app/win32/app_state.h"
 #include "app/win32/current_source.h"
+#include "app/win32/win_util.h"
 #include "discovery/connect_input.h"
 #include "discovery/list_query.h"
 #include "discovery/server_table.h"
 #include "discovery/win32/dialog_message.h"
 #include "discovery/win32/list_server_dialogs.h"
+#include "platform/event.h"
 #include "resource.h"
 #include "track/track_lookup.h"
 
@@ -58,6 +61,27 @@ void insertRow(HWND view, int row, const ServerListEntry& entry) {
   setRowText(view, row, 1, track);
 }
 
+// The query runs on a thread of its own while this one answers what is sent to its windows: the
+// lookups, the connect and the wait for the answer take seconds, and a window that does not answer
+// for five is taken for hung. The dialog still shows only once the query is over, and nothing here
+// touches the table until the thread has ended.
+ListQueryStatus queryAnswering(const char* host, uint16_t port, ServerTable& table) {
+  ListQueryStatus status = ListQueryStatus::InitFailed;
+  Event done;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      status = queryListServer(appState.net, host, port, table);
+      done.set();
+    });
+  } catch (...) {
+    return queryListServer(appState.net, host, port, table);  // no thread: on this one, as it waits
+  }
+  waitAnsweringSentMessages(done, kWaitWithoutLimit);
+  worker.join();
+  return status;
+}
+
 // Asks the list server and shows its servers sorted by name; a failed query is told once and
 // leaves the list empty.
 void fillServerList(HWND dialog, HWND view, const char* host, uint16_t port) {
@@ -68,7 +92,7 @@ void fillServerList(HWND dialog, HWND view, const char* host, uint16_t port) {
 
   ServerTable& table = serverTable();
   char message[kListMessageSize];
-  if (listQueryMessage(queryListServer(appState.net, host, port, table), host, message)) {
+  if (listQueryMessage(queryAnswering(host, port, table), host, message)) {
     showDiscoveryMessage(dialog, message);
     return;
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,4 +76,16 @@ bool PosixNet::resolve(const char* host, uint32_t& ip) {
   ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
   ::freeaddrinfo(found);
   return true;
+}
+
+// The count of probes is ten, as Windows has it fixed.
+bool PosixNet::keepAlive(NetSocket s, uint32_t idleMs, uint32_t intervalMs) {
+  const int on = 1;
+  const int idle = static_cast<int>(idleMs / 1000 > 0 ? idleMs / 1000 : 1);
+  const int interval = static_cast<int>(intervalMs / 1000 > 0 ? intervalMs / 1000 : 1);
+  const int count = 10;
+  return ::setsockopt(fd(s), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+         ::setsockopt(fd(s), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+         ::setsockopt(fd(s), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+         ::setsockopt(fd(s), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0;
 }

@@ -15,4 +15,5 @@ class PosixNet final : public Net {
   void shutdown(NetSocket s) override;
   void close(NetSocket s) override;
   bool resolve(const char* host, uint32_t& ip) override;
+  bool keepAlive(NetSocket s, uint32_t idleMs, uint32_t intervalMs) override;
 };

@@ -119,6 +119,10 @@ const WORD* GdiObjectCache::glyphs(HDC dc, std::string_view s, int& count) {
 
 GdiSurface::GdiSurface(HDC dc, GdiObjectCache& cache)
     : dc_(dc), cache_(cache), wantedPen_(GetStockObject(BLACK_PEN)), wantedBrush_(GetStockObject(WHITE_BRUSH)) {
+  if (cache_.ink() != Rgb{0, 0, 0}) {
+    if (HPEN pen = cache_.pen(cache_.ink())) wantedPen_ = pen;
+    textColour_ = toColorRef(cache_.ink());
+  }
   // The metrics are read from the font once for the program.
   if (!cache_.haveFixedFontMetrics()) useTextMode();
   cache_.fixedFontMetrics(dc_, lineHeight_, maxCharWidth_, reach_);
@@ -191,7 +195,7 @@ void GdiSurface::text(int x, int y, std::string_view s) {
 }
 
 void GdiSurface::setTextColour(Rgb colour) {
-  const COLORREF wanted = toColorRef(colour);
+  const COLORREF wanted = toColorRef(cache_.inked(colour));
   if (wanted == textColour_) return;
   // Before the first text only noted: useTextMode sets it.
   if (textReady_) SetTextColor(dc_, wanted);
@@ -200,7 +204,7 @@ void GdiSurface::setTextColour(Rgb colour) {
 
 Rgb GdiSurface::setPen(Rgb colour) {
   Rgb previous = pen_;
-  if (HPEN pen = cache_.pen(colour)) {
+  if (HPEN pen = cache_.pen(cache_.inked(colour))) {
     wantedPen_ = pen;
     pen_ = colour;
   }
@@ -209,7 +213,7 @@ Rgb GdiSurface::setPen(Rgb colour) {
 
 Rgb GdiSurface::setBrush(Rgb colour) {
   Rgb previous = brush_;
-  if (HBRUSH brush = cache_.brush(colour)) {
+  if (HBRUSH brush = cache_.brush(cache_.inked(colour))) {
     wantedBrush_ = brush;
     brush_ = colour;
   }

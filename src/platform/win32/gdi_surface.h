@@ -24,6 +24,12 @@ class GdiObjectCache {
   // keeps alive while it is set. A change forgets the metrics and glyphs of the font before.
   void setFixedFont(HFONT font);
   HGDIOBJ fixedFont() const;
+  // The colour that black stands for: black itself, or under a high-contrast theme the system's
+  // window-text colour, so that texts, outlines and black cars show on the theme's window colour.
+  // Every surface on this cache draws black in it.
+  void setInk(Rgb ink) { ink_ = ink; }
+  Rgb ink() const { return ink_; }
+  Rgb inked(Rgb colour) const { return colour == Rgb{0, 0, 0} ? ink_ : colour; }
   // The fixed-pitch font's line height, widest character and where its characters' ink lies (from
   // their ABC widths, a pixel wider on each side for antialiased edges), read from the first
   // device that asks and kept: every device the program draws on is the screen's or made like it,
@@ -49,6 +55,7 @@ class GdiObjectCache {
   static HGDIOBJ find(const std::vector<Entry>& entries, Rgb colour);
   std::vector<Entry> pens_, brushes_;
   HFONT font_ = nullptr;
+  Rgb ink_{0, 0, 0};
   int lineHeight_ = 0, maxCharWidth_ = 0;
   bool trueType_ = false;
   TextReach reach_;
@@ -64,10 +71,16 @@ class GdiObjectCache {
   GlyphText glyphTexts_[64];
 };
 
+// The ink of a theme: black, or with high contrast on, the window-text colour it comes with.
+inline Rgb inkFor(bool highContrast, COLORREF windowText) {
+  if (!highContrast) return Rgb{0, 0, 0};
+  return Rgb{GetRValue(windowText), GetGValue(windowText), GetBValue(windowText)};
+}
+
 // Draws on `dc` for the lifetime of the object: the stock fixed-pitch font over a transparent
 // text background, counterclockwise arcs, and at the end the device's earlier objects and modes
 // back. The device starts with a black pen, a white brush and black text. Each of these is set
-// only when a drawing call first needs it, a pen or brush only when another one is in the device,
+// only when a drawing call first needs it (black stands for the cache's ink), a pen or brush only when another one is in the device,
 // and the text colour only when it changes: a car marker sets its colours and puts the previous
 // ones back, a frame of playback draws a few markers, and under Wine every such call goes into the
 // window system's side.

@@ -1,5 +1,7 @@
 #include "platform/win32/winsock_net.h"
 
+#include <mstcpip.h>
+
 #include <cstring>
 
 namespace {
@@ -121,4 +123,14 @@ bool WinsockNet::resolve(const char* host, uint32_t& ip) {
   if (!found || found->h_addrtype != AF_INET || found->h_length != 4 || !found->h_addr_list[0]) return false;
   std::memcpy(&ip, found->h_addr_list[0], 4);
   return true;
+}
+
+// The system sends ten probes before it gives the connection up.
+bool WinsockNet::keepAlive(NetSocket s, uint32_t idleMs, uint32_t intervalMs) {
+  tcp_keepalive values{};
+  values.onoff = 1;
+  values.keepalivetime = idleMs;
+  values.keepaliveinterval = intervalMs;
+  DWORD returned = 0;
+  return WSAIoctl(sock(s), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr) == 0;
 }

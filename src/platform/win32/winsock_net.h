@@ -21,6 +21,7 @@ class WinsockNet final : public Net {
   void shutdown(NetSocket s) override;
   void close(NetSocket s) override;
   bool resolve(const char* host, uint32_t& ip) override;
+  bool keepAlive(NetSocket s, uint32_t idleMs, uint32_t intervalMs) override;
 
  private:
   // Sockets shut down by another thread: a shutdown need not wake a connect or a receive that is

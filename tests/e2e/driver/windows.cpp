@@ -131,3 +131,23 @@ std::string messageBoxText(HWND box) {
   HWND text = GetDlgItem(box, 0xFFFF);
   return text ? windowText(text) : std::string();
 }
+
+AnswerProbes probeAnswers(HWND window, const std::function<bool()>& done, unsigned boundMs, bool* ended) {
+  AnswerProbes seen;
+  const DWORD start = GetTickCount();
+  bool held = false;
+  while (!(held = done()) && GetTickCount() - start < boundMs) {
+    const DWORD sent = GetTickCount();
+    DWORD_PTR result = 0;
+    ++seen.probes;
+    const bool answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kProbeAnswerMs, &result);
+    const DWORD took = GetTickCount() - sent;
+    if (!answered && !seen.unanswered++) {
+      seen.firstUnansweredAtMs = sent - start;
+      seen.firstUnansweredTookMs = took;
+    }
+    if (took < 100) Sleep(100 - took);
+  }
+  if (ended) *ended = held;
+  return seen;
+}

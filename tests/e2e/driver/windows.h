@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,15 @@ std::string describeWindowTree(HWND window);
 HWND waitForMessageBox(DWORD processId, unsigned timeoutMs);
 // The message text of a message box (its static control 0xFFFF), or empty.
 std::string messageBoxText(HWND box);
+
+// How a window answered while it was probed: every 100 ms a WM_NULL, which must be answered
+// within kProbeAnswerMs.
+struct AnswerProbes {
+  int probes = 0;
+  int unanswered = 0;
+  unsigned firstUnansweredAtMs = 0;  // after the probing began
+  unsigned firstUnansweredTookMs = 0;  // until the probe gave up
+};
+constexpr unsigned kProbeAnswerMs = 2000;
+// Probes `window` until `done` holds, at most `boundMs`; `ended` tells whether `done` held.
+AnswerProbes probeAnswers(HWND window, const std::function<bool()>& done, unsigned boundMs, bool* ended = nullptr);
