@@ -133,11 +133,12 @@ TEST(ListQuery, AsksTheDemoListServerAndGetsItsServers) {
   EXPECT_EQ(message(ListQueryStatus::Ok, "x"), "(none)");
 }
 
-TEST(ListQuery, OnlyTheFirstPacketOfTheAnswerIsUsed) {
+TEST(ListQuery, TheRestAfterHalfASecondOfSilenceIsNotWaitedFor) {
   listanswer::RaceServer first;
   first.name = "Alpha";
   first.track = "monza";
-  // The first packet holds Alpha's record and the start of beta's.
+  // The first packet holds Alpha's record and the start of beta's; the rest follows 2 s later,
+  // when the reader has stopped after 500 ms of silence, so beta's cut record is left out.
   const size_t split = listanswer::record(first).size() + 5;
   DemoListServer server({"--server", "Alpha,monza,10.0.0.5,32002", "--server", "beta,spa,10.0.0.6,32001", "--split",
                          std::to_string(split)});
