@@ -14,6 +14,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "platform/win32/utf8_arguments.h"
 #endif
 
 namespace {
@@ -70,6 +72,13 @@ int parse(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  Utf8Arguments utf8;  // paths in UTF-8, whatever the code page holds
+  if (utf8.read()) {
+    argc = utf8.argc();
+    argv = utf8.argv();
+  }
+#endif
   Options options;
   if (const int status = parse(argc, argv, options); status != 0) return status;
 
@@ -77,7 +86,7 @@ int main(int argc, char** argv) {
   SteadyClock clock;
   // Without a Zem folder the track is not looked up; the replay itself must still read to its
   // frames, which is when the player starts its clock (startTick is never 0 after that).
-  const ReplayPlayer player(options.replay, options.zem != nullptr ? options.zem : "", host, clock);
+  const ReplayPlayer player(options.replay, options.zem, host, clock);
   const bool readable = player.startTick != 0 && (options.zem == nullptr || player.track != nullptr);
   if (!readable) {
     std::fputs("could not load replay or track\n", stderr);

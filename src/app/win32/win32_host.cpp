@@ -6,6 +6,9 @@
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/history_menu.h"
+#include "platform/utf.h"
+
+#include <string>
 
 namespace {
 
@@ -46,7 +49,19 @@ void Win32Host::invalidateChat() {
 
 void Win32Host::showMessage(const char* text) { MessageBoxA(appState.mainWindow, text, "Kervio", MB_ICONEXCLAMATION); }
 
-void Win32Host::setWindowTitles(const char* name) { ::setWindowTitles(name); }
+// A server's name is Windows-1252; the titles are UTF-8.
+void Win32Host::setWindowTitles(const char* name) {
+  if (!name) {
+    ::setWindowTitles(nullptr);
+    return;
+  }
+  std::string utf8;
+  for (const char* c = name; *c; ++c) {
+    char bytes[4];
+    utf8.append(bytes, encodeUtf8(windows1252CodePoint(static_cast<uint8_t>(*c)), bytes));
+  }
+  ::setWindowTitles(utf8.c_str());
+}
 
 // The wait cursor stays while the window thread is blocked (a live session connecting): no
 // WM_SETCURSOR is handled meanwhile. The cursor it replaced comes back afterwards; a second request

@@ -1,5 +1,9 @@
 #include "app/win32/win_util.h"
 
+#include <string>
+
+#include "platform/win32/wide.h"
+
 #include "app/win32/app_state.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
@@ -86,4 +90,13 @@ void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked) {
 
 void enableMenuCommand(HMENU menu, int commandId, bool enabled) {
   if (menu) EnableMenuItem(menu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void setWindowTitleUtf8(HWND window, const char* text) {
+  std::wstring wide;
+  if (!toWide(text, wide)) {
+    SetWindowTextA(window, text);  // not UTF-8: the bytes as they are, as before
+    return;
+  }
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }

@@ -37,3 +37,8 @@ void fitWindowToText(HWND window, int columns, int rows);
 void checkMenuCommand(HWND window, int dropDown, int commandId, bool checked);
 // Enables or greys a command's item in `menu`.
 void enableMenuCommand(HMENU menu, int commandId, bool enabled);
+
+// Sets a window's title from UTF-8 text through the wide call, so characters outside the ANSI code
+// page show as they are. The windows are ANSI windows, whose WM_SETTEXT would pass through that
+// code page: the text goes to DefWindowProcW, which keeps it in UTF-16.
+void setWindowTitleUtf8(HWND window, const char* text);

@@ -61,6 +61,7 @@ void openStandingsWindow(HINSTANCE instance) {
                                 CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
   appState.standingsWindow = window;
   if (!window) return;
+  setWindowTitleUtf8(window, titles.standings);  // a file name outside the ANSI code page
   fitWindowToText(window, kStandingsColumns, kStandingsRows);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
