@@ -144,4 +144,57 @@ TEST_F(UnicodeZemFolder, FirstStartChoiceStoresTheRealName) {
   EXPECT_TRUE(closeKervio(0));
 }
 
+// kervio-results.exe (beside kervio.exe) reads its arguments from the wide command line: a replay
+// in "Гонка" and a Zem folder "Łukasz Zem" give the same CSV as the fixtures' own.
+TEST_F(UnicodeZemFolder, ConsoleToolTakesPathsInAnyScript) {
+  const std::string exe = e2eOptions().kervioPath.substr(0, e2eOptions().kervioPath.find_last_of('\\') + 1) +
+                          "kervio-results.exe";
+  const std::wstring root = widen(zem_.path());
+  const std::wstring zem = root + L"\\" + kLukasz;
+  const std::wstring folder = root + L"\\\u0413\u043E\u043D\u043A\u0430";
+  ASSERT_TRUE(copyTree(widen(e2eOptions().fixturesDir + "\\zem"), zem));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring replay = folder + L"\\\u30EC\u30FC\u30B9.rpy";
+  ASSERT_TRUE(CopyFileW(widen(replayPath("meeting.rpy")).c_str(), replay.c_str(), FALSE));
+
+  const std::wstring outPath = root + L"\\out.csv";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  std::wstring commandLine = L"\"" + widen(exe) + L"\" \"" + replay + L"\" --zem \"" + zem + L"\" --format csv";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(out);
+  ASSERT_TRUE(started) << exe;
+  const DWORD waited = WaitForSingleObject(process.hProcess, kWindowWaitMs);
+  DWORD exitCode = 1234;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "kervio-results did not end";
+  EXPECT_EQ(exitCode, 0u);
+
+  auto readAll = [](const std::wstring& path) {
+    std::string text;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+  };
+  const std::string expected = readAll(widen(e2eOptions().fixturesDir + "\\results\\meeting.csv"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(readAll(outPath), expected);
+}
+
 }  // namespace

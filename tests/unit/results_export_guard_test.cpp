@@ -45,6 +45,8 @@ TEST(ResultsExportGuard, CsvOfAReplayWritesFormulaNamesAsText) {
   RecordingHost host;
   FakeClock clock(1000);
   ReplayPlayer player(path.c_str(), nullptr, host, clock);
+  EXPECT_EQ(player.track, nullptr) << "no Zem folder: no track looked up";
+  ASSERT_NE(player.startTick, 0u) << "the replay itself reads";
   Results results;
   results.loadFromDrivers(player.drivers);
   const std::string csv = resultsCsv(ResultsSource{results, player.drivers, "ring"}, SessionChoice::Race);
