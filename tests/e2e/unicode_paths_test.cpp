@@ -66,7 +66,7 @@ struct FolderCase {
   const wchar_t* folder;
 };
 
-class UnicodeReplayFolder : public ReplayTest, public ::testing::WithParamInterface<FolderCase> {
+class UnicodeReplayTest : public ReplayTest {
  protected:
   ::testing::AssertionResult waitForWideTitle(const std::wstring& expected) {
     if (waitFor([&] { return wideWindowText(mainWindow_) == expected; }, kWindowWaitMs))
@@ -75,6 +75,8 @@ class UnicodeReplayFolder : public ReplayTest, public ::testing::WithParamInterf
                                          << utf16Units(expected);
   }
 };
+
+class UnicodeReplayFolder : public UnicodeReplayTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(UnicodeReplayFolder, LoadsThroughTheDialogAndByDropWithItsNameInTheTitle) {
   const std::wstring name = GetParam().folder;
@@ -108,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnicodeReplayFolder,
                                            FolderCase{"Japanese", L"\u30EC\u30FC\u30B9"},
                                            FolderCase{"German", L"\u00DCberholung"}),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.label; });
+
+// A dropped path of about 250 characters whose UTF-8 form is well over the 500 that the drop's
+// buffer counts: the limit is in characters, so it loads.
+TEST_F(UnicodeReplayTest, LongPathInCharactersLoadsByDrop) {
+  const std::wstring kana(80, L'\u30EC');
+  const std::wstring outer = widen(zem_.path()) + L"\\" + kana;
+  const std::wstring inner = outer + L"\\" + kana;
+  ASSERT_TRUE(CreateDirectoryW(outer.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(inner.c_str(), nullptr));
+  const std::wstring name = std::wstring(20, L'\u30FC') + L".rpy";
+  const std::wstring path = inner + L"\\" + name;
+  const int utf8Bytes = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  ASSERT_GT(utf8Bytes, 500) << "kana take three bytes in UTF-8";
+  ASSERT_LT(path.size(), 260u);
+  ASSERT_TRUE(CopyFileW(widen(replayPath("race.rpy")).c_str(), path.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  Probe probe;
+  ASSERT_TRUE(probe.attach(mainWindow_, kWindowWaitMs));
+  ASSERT_TRUE(probe.dropFilesWide({path}));
+  EXPECT_TRUE(waitForWideTitle(L"Kervio - " + name));
+  EXPECT_TRUE(replayCommandsAre(true));
+  EXPECT_TRUE(closeKervio(0));
+}
 
 using UnicodeZemFolder = ReplayTest;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/dropped_path.h"
 #include "app/settings.h"
 #include "app/window_titles.h"
 #include "platform/memory_settings.h"
@@ -107,6 +108,28 @@ TEST(UnicodeTitles, LongNamesAreCutOnCharacters) {
   const std::string longer = repeat("\xE3\x83\xAC", 300);  // 300 kana
   makeTitleSuffix(suffix, longer.c_str());
   EXPECT_EQ(std::string(suffix), " - " + repeat("\xE3\x83\xAC", kLongestTitleName - 3) + "...");
+}
+
+// The drop's 500 characters: a wide path of 499 characters fits whatever its UTF-8 length.
+TEST(UnicodeDroppedPath, LimitCountsUnitsOfTheWideQuery) {
+  struct Drop {
+    std::u16string path;
+  };
+  auto query = [](void* d, char16_t* buffer, uint32_t size) -> uint32_t {
+    const std::u16string& path = static_cast<Drop*>(d)->path;
+    if (!buffer) return uint32_t(path.size());
+    const size_t n = path.size() < size - 1 ? path.size() : size - 1;
+    path.copy(buffer, n);
+    buffer[n] = 0;
+    return uint32_t(n);
+  };
+  char16_t buffer[500];
+  Drop fits{std::u16string(499, u'\u30EC')};
+  ASSERT_TRUE(readDroppedPathOf<char16_t>(query, &fits, buffer, 500));
+  EXPECT_EQ(std::u16string(buffer), fits.path);
+  Drop tooLong{std::u16string(500, u'\u30EC')};
+  EXPECT_FALSE(readDroppedPathOf<char16_t>(query, &tooLong, buffer, 500));
+  EXPECT_EQ(buffer[0], 0);
 }
 
 }  // namespace
