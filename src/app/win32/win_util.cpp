@@ -1,10 +1,7 @@
 #include "app/win32/win_util.h"
 
-#include <string>
-
-#include "platform/win32/wide.h"
-
 #include "app/win32/app_state.h"
+#include "app/window_titles.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "race/standings.h"
@@ -93,10 +90,11 @@ void enableMenuCommand(HMENU menu, int commandId, bool enabled) {
 }
 
 void setWindowTitleUtf8(HWND window, const char* text) {
-  std::wstring wide;
-  if (!toWide(text, wide)) {
-    SetWindowTextA(window, text);  // not UTF-8: the bytes as they are, as before
+  // A fixed buffer, no heap: the live tick retitles the windows when a server names itself.
+  wchar_t wide[WindowTitles::kSize];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, int(WindowTitles::kSize)) == 0) {
+    SetWindowTextA(window, text);  // not UTF-8 (or too long): the bytes as they are, as before
     return;
   }
-  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
 }
