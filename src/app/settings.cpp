@@ -2,31 +2,37 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include "platform/utf.h"
 
 // ---- loading ----
 
 namespace {
 
-// Copies a stored text into `dest` when it fits with its terminator; the text ends at its first
-// zero byte or at the end of the value, whichever comes first. False when it does not fit.
+// Copies a stored text into `dest` when it fits with its terminator in kZemFolderChars
+// characters; the text ends at its first zero byte or at the end of the value, whichever comes
+// first. False when it does not fit.
 bool copyStoredText(char* dest, size_t capacity, const char* src, size_t length) {
   size_t n = 0;
   while (n < length && src[n] != 0) ++n;
-  if (n >= capacity) return false;
+  if (n >= capacity || utf16Length(std::string_view(src, n)) >= AppSettings::kZemFolderChars) return false;
   std::memcpy(dest, src, n);
   dest[n] = 0;
   return true;
 }
 
-// "Path2Zem": a text value that fits the folder buffer with its terminator; anything else counts
-// as missing. A cut folder would name another folder, and the first-start prompt would not come
-// back to fix it.
+// "Path2Zem": a text value that fits the folder's 500 characters with its terminator; anything
+// else counts as missing. A cut folder would name another folder, and the first-start prompt would
+// not come back to fix it. The limit counts characters, so a folder of non-ASCII letters, longer in
+// UTF-8, is not refused.
 void readZemFolder(SettingsKey& key, AppSettings& app) {
   char buffer[AppSettings::kZemFolderSize];
   uint32_t type = settings_type::None;
   uint32_t size = sizeof buffer;
-  if (key.read("Path2Zem", type, buffer, size) != ReadStatus::Ok || type != settings_type::String ||
-      size > sizeof buffer)
+  uint32_t units = 0;
+  if (key.readText("Path2Zem", type, buffer, size, units) != ReadStatus::Ok || type != settings_type::String ||
+      size > sizeof buffer || units > AppSettings::kZemFolderChars)
     return;
   if (!copyStoredText(app.zemFolder, sizeof app.zemFolder, buffer, size)) app.zemFolder[0] = 0;
 }
@@ -81,7 +87,9 @@ void writeDwordSetting(Settings& settings, const char* name, uint32_t value) {
 void prepareZemFolderPrompt(AppSettings& app) {
   static constexpr char kSuffix[] = "\\zem.exe";
   size_t length = strnlen(app.zemFolder, sizeof app.zemFolder);
-  if (length >= sizeof app.zemFolder || length + sizeof kSuffix > sizeof app.zemFolder) length = 0;
+  if (length >= sizeof app.zemFolder || length + sizeof kSuffix > sizeof app.zemFolder ||
+      utf16Length(std::string_view(app.zemFolder, length)) + sizeof kSuffix > AppSettings::kZemFolderChars)
+    length = 0;
   std::memcpy(app.zemFolder + length, kSuffix, sizeof kSuffix);
 }
 
@@ -89,6 +97,14 @@ void cutAtLastBackslash(char* path) {
   char* last = std::strrchr(path, '\\');
   if (last) *last = 0;
   else path[0] = 0;
+}
+
+bool setChosenZemFile(AppSettings& app, const char* utf8Path) {
+  const size_t length = std::strlen(utf8Path);
+  if (length >= sizeof app.zemFolder || utf16Length(std::string_view(utf8Path, length)) >= AppSettings::kZemFolderChars)
+    return false;
+  std::memcpy(app.zemFolder, utf8Path, length + 1);
+  return true;
 }
 
 void finishZemFolderChoice(Settings& settings, AppSettings& app, bool chosen) {
@@ -100,7 +116,7 @@ void finishZemFolderChoice(Settings& settings, AppSettings& app, bool chosen) {
   cutAtLastBackslash(app.zemFolder);
   std::unique_ptr<SettingsKey> key = settings.createForWriting();
   if (!key) return;
-  key->write("Path2Zem", settings_type::String, app.zemFolder, uint32_t(std::strlen(app.zemFolder) + 1));
+  key->writeText("Path2Zem", app.zemFolder);
 }
 
 // ---- online delay and always on top ----

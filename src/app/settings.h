@@ -10,8 +10,11 @@
 
 // The part of the application state that the settings feed (AppState in the Win32 shell).
 struct AppSettings {
-  static constexpr size_t kZemFolderSize = 500;
-  char zemFolder[kZemFolderSize] = {};  // the Zem folder, no trailing backslash; empty: not chosen
+  // The folder holds at most 499 characters (UTF-16 units) and its terminator, kept in UTF-8,
+  // which takes at most three bytes per unit.
+  static constexpr size_t kZemFolderChars = 500;
+  static constexpr size_t kZemFolderSize = 3 * (kZemFolderChars - 1) + 1;
+  char zemFolder[kZemFolderSize] = {};  // the Zem folder in UTF-8, no trailing backslash; empty: not chosen
   uint32_t alwaysOnTop = 0;
   std::atomic<int32_t> onlineDelayMs{0};  // (seconds - 1) * 1000; read by the live session's thread
 };
@@ -30,6 +33,9 @@ void writeDwordSetting(Settings& settings, const char* name, uint32_t value);
 void prepareZemFolderPrompt(AppSettings& app);
 // Cuts a path at its last backslash (the backslash and what follows go); no backslash: empty.
 void cutAtLastBackslash(char* path);
+// Stores a folder chosen in the dialog (UTF-8, at most kZemFolderChars - 1 characters) in place of
+// the prompt; false, leaving the prompt, when it does not fit.
+bool setChosenZemFile(AppSettings& app, const char* utf8Path);
 // After the dialog: a cancelled choice restores the settings; a chosen file keeps its folder and
 // stores it as "Path2Zem".
 void finishZemFolderChoice(Settings& settings, AppSettings& app, bool chosen);

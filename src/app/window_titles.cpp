@@ -2,20 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/utf.h"
 
 void makeTitleSuffix(char (&suffix)[kTitleSuffixSize], const char* name) {
   if (!name) {
     suffix[0] = 0;
     return;
   }
-  size_t length = strnlen(name, kLongestTitleName + 1);
-  if (length <= kLongestTitleName) {
+  const size_t length = strnlen(name, kTitleSuffixSize);
+  const std::string_view text(name, length);
+  if (length < kTitleSuffixSize && utf16Length(text) <= kLongestTitleName) {
     std::snprintf(suffix, sizeof suffix, " - %s", name);
     return;
   }
   // Too long: as much of the start as fits with "..." after it.
-  constexpr int kKept = int(kLongestTitleName - 3);
-  std::snprintf(suffix, sizeof suffix, " - %.*s...", kKept, name);
+  const int kept = int(utf8PrefixWithin(text, kLongestTitleName - 3));
+  std::snprintf(suffix, sizeof suffix, " - %.*s...", kept, name);
 }
 
 void composeWindowTitles(const char* appTitle, const char* suffix, WindowTitles& titles) {

@@ -26,8 +26,13 @@ void promoteHistoryItem(Settings& settings, ServerHistory& history, HistoryItems
                         uint16_t port) {
   const HistoryMenuUpdate update = promoteServer(settings, history, ip, port);
   if (!update.changed) return;
-  labelItems(settings, history, items, 0, update.relabelCount, false);
-  labelItems(settings, history, items, update.relabelCount, update.count, true);
+  // The menu's own items count, not the history's count from before the reload: an outside edit
+  // can have changed the stored history since the items were made.
+  const int held = items.itemCount();
+  for (int i = held - 1; i >= update.count; --i) items.remove(kFirstHistoryCommand + i);
+  const int kept = held < update.count ? held : update.count;
+  labelItems(settings, history, items, 0, kept, false);
+  labelItems(settings, history, items, kept, update.count, true);
 }
 
 void renameHistoryItem(Settings& settings, const ServerHistory& history, HistoryItems& items, uint32_t ip,

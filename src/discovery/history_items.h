@@ -15,14 +15,19 @@ class HistoryItems {
   virtual void insert(int command, const char* label) = 0;
   // Gives the item `command` the label `label`.
   virtual void relabel(int command, const char* label) = 0;
+  // Takes the item `command` out of the menu.
+  virtual void remove(int command) = 0;
+  // How many history items the menu holds now (items 32775 onwards, counted in the menu itself).
+  virtual int itemCount() const = 0;
 };
 
 // At start-up: reads the history and inserts an item per entry, labelled with the server's stored
 // display name or else its address.
 void insertHistoryItems(Settings& settings, ServerHistory& history, HistoryItems& items);
 
-// Puts the server at the top of the history (promoteServer) and brings the items up to date: the
-// items that existed are relabelled for their new entries, a new entry gets an item of its own.
+// Puts the server at the top of the history (promoteServer) and brings the items up to date: every
+// item the menu holds is relabelled for its entry as stored, an entry beyond them gets an item of
+// its own, and an item beyond the stored entries (another Kervio shortened the history) goes.
 // Nothing changes for the server already at the top.
 void promoteHistoryItem(Settings& settings, ServerHistory& history, HistoryItems& items, uint32_t ip,
                         uint16_t port);

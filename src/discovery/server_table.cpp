@@ -71,7 +71,7 @@ void sortServerTable(ServerTable& table) {
 int serverColumnWidth(int clientWidth) { return 4 * clientWidth / 10; }
 
 void serverTrackText(char* out, const char* zemFolder, const char* track) {
-  char path[kTrackPathSize];
+  char path[kTrackPathBytes];
   const bool fits = buildTrackPath(path, zemFolder, track, TrackPath::Ini);
   readTrackDisplayName(out, track, fits ? path : nullptr, true);
 }

@@ -64,10 +64,18 @@ LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
   env_.host.enableCommand(cmd::ChatWindow, true);
 }
 
+std::unique_ptr<LiveSession> makeLiveSession(const LiveEnvironment& env, const LiveServer& server) {
+  try {
+    return std::make_unique<LiveSession>(env, server);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // everything made so far is gone again; the receive thread is not started yet
+  }
+}
+
 LiveSession::~LiveSession() {
   env_.host.enableCommand(cmd::ChatWindow, false);
-  endReceiveThread();
-  if (libraryStarted_) env_.net.stop();
+  // A receive thread that was let go may still be inside the socket library: it stays started.
+  if (endReceiveThread() && libraryStarted_) env_.net.stop();
 }
 
 bool LiveSession::endReceiveThread() {

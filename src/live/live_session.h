@@ -101,8 +101,13 @@ class LiveSession {
   uint32_t namedSlots_ = 0;
 
   char serverName_[100] = {};
+
   char trackName_[17] = {};
   char carSet_[17] = {};
   uint8_t chatText_[ChatQueue::kMaxText] = {};
   char message_[100] = {};
 };
+
+// Makes a live session, or null when memory for it runs out: a constructor's members can fail to
+// allocate however the session is allocated, and then no half-made session is left.
+std::unique_ptr<LiveSession> makeLiveSession(const LiveEnvironment& env, const LiveServer& server);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "live/live_session.h"
 #include "platform/clock.h"
@@ -110,8 +111,12 @@ void LiveSession::takeRaceSetup() {
 
 void LiveSession::loadTrack() {
   track.reset();
-  track = Track::load(env_.zemFolder, trackName_);
-  if (track->available()) {
+  try {
+    track = Track::load(env_.zemFolder, trackName_);
+  } catch (const std::bad_alloc&) {
+    track.reset();  // without memory for it the track counts as not installed
+  }
+  if (track && track->available()) {
     const MapAreaSize area = env_.host.mapAreaSize();
     track->fitToWindow(area.width, area.height);
     env_.host.invalidateMapArea(true);

@@ -1,6 +1,9 @@
 #include "platform/memory_settings.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "platform/utf.h"
 
 namespace {
 
@@ -26,6 +29,22 @@ class MemoryKey final : public SettingsKey {
     store_.values[name] = MemorySettings::Value{type, std::vector<uint8_t>(bytes, bytes + size)};
     ++store_.writes;
     return true;
+  }
+
+  // The store keeps texts in their UTF-8 form; their length in units is what UTF-16 would take.
+  ReadStatus readText(const char* name, uint32_t& type, char* buffer, uint32_t& size, uint32_t& units) override {
+    const ReadStatus status = read(name, type, buffer, size);
+    if (status == ReadStatus::Failed) return status;
+    const MemorySettings::Value* v = store_.find(name);
+    const bool text = type == settings_type::String || type == settings_type::ExpandString;
+    units = text ? static_cast<uint32_t>(utf16Length(std::string_view(
+                       reinterpret_cast<const char*>(v->bytes.data()), v->bytes.size())))
+                 : size;
+    return status;
+  }
+
+  bool writeText(const char* name, const char* text) override {
+    return write(name, settings_type::String, text, static_cast<uint32_t>(std::strlen(text) + 1));
   }
 
  private:

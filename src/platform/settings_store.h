@@ -29,6 +29,14 @@ class SettingsKey {
   // Reads a value: `size` gives the buffer's capacity and returns the value's length in bytes.
   virtual ReadStatus read(const char* name, uint32_t& type, void* buffer, uint32_t& size) = 0;
   virtual bool write(const char* name, uint32_t type, const void* data, uint32_t size) = 0;
+  // Reads a text value in UTF-8 whatever form the store keeps it in (the registry: UTF-16), for
+  // paths: `size` gives the buffer's capacity in bytes and returns the UTF-8 length; `units`
+  // returns the value's length in UTF-16 units (the registry's characters), terminator included.
+  // A value of another type is copied as it is, `units` then counting its bytes. A text that is
+  // not valid in the store's form fails.
+  virtual ReadStatus readText(const char* name, uint32_t& type, char* buffer, uint32_t& size, uint32_t& units) = 0;
+  // Writes a UTF-8 text as a text value (REG_SZ) with its terminator, in the store's form.
+  virtual bool writeText(const char* name, const char* text) = 0;
 };
 
 class Settings {

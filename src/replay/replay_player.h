@@ -50,8 +50,9 @@ class ReplayPlayer {
   // `session` before the first session clock record.
   static constexpr uint8_t kNoSession = 255;
 
-  // Reads the replay up to its first frame and looks its track up under zemFolder. Always yields an
-  // object; `track` is null when the replay cannot be used (the caller then deletes it).
+  // Reads the replay up to its first frame and looks its track up under zemFolder (null: not
+  // looked up at all). Always yields an object; `track` is null when the replay cannot be used
+  // (the caller then deletes it).
   ReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock);
   virtual ~ReplayPlayer();
   ReplayPlayer(const ReplayPlayer&) = delete;
@@ -177,3 +178,6 @@ class ReplayPlayer {
   uint32_t seenSlots_ = 0;
   uint32_t frameSeen_ = 0;
 };
+
+// Makes a replay player, or null when memory for it (its buffers, timeline or track) runs out.
+std::unique_ptr<ReplayPlayer> makeReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock);

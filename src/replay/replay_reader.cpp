@@ -1,6 +1,7 @@
 // Construction and destruction of a ReplayPlayer: everything before the frame stream is read in
 // one go through the buffered reader; the file is then left at the first frame.
 #include <cstring>
+#include <new>
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
@@ -49,7 +50,7 @@ ReplayPlayer::ReplayPlayer(const char* path, const char* zemFolder, Host& host, 
 
   char trackName[rpy::kNameFieldSize + 1];
   copyField16(trackName, replaySetup + rpy::kTrackNameOffset);
-  track = Track::load(zemFolder ? zemFolder : "", trackName);
+  if (zemFolder) track = Track::load(zemFolder, trackName);  // no folder given: nothing is looked up
   if (track && !track->available()) track.reset();
   buildTimeline();  // leaves everything as it was at the first frame
 
@@ -61,6 +62,14 @@ ReplayPlayer::ReplayPlayer(const char* path, const char* zemFolder, Host& host, 
 
   // Enabled even without a track: the caller deletes the object then, which greys them again.
   for (int command : kReplayCommands) host_.enableCommand(command, true);
+}
+
+std::unique_ptr<ReplayPlayer> makeReplayPlayer(const char* path, const char* zemFolder, Host& host, Clock& clock) {
+  try {
+    return std::make_unique<ReplayPlayer>(path, zemFolder, host, clock);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 ReplayPlayer::~ReplayPlayer() {

@@ -110,6 +110,24 @@ std::string csvField(std::string_view text) {
   return out;
 }
 
+// A name field from a replay or a server: one that starts as a formula would (=, +, -, @, a tab or a
+// carriage return) gets a leading apostrophe and quotes, so that a spreadsheet shows it as text.
+std::string csvTextField(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) return csvField(text);
+  std::string out = "\"'";
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+  return out;
+}
+
+// The last crossing when the source told it: a live training's records tell none.
+static bool lastCrossingKnown(const CarResult& car) {
+  return car.standing.laps != 0 && !car.laps.empty() && car.laps.back().crossingKnown;
+}
+
 std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
   std::string out =
       "session,position,slot,driver,car,laps,best_lap_ms,best_lap,gap_ms,gap_laps,gap,last_crossing_ms\r\n";
@@ -124,8 +142,8 @@ std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
       out += ',';
       if (row.position != 0) out += std::to_string(row.position);
       out += ',' + std::to_string(row.slot);
-      out += ',' + csvField(driverName(source.drivers, row.slot));
-      out += ',' + csvField(carCode(source.drivers, row.slot));
+      out += ',' + csvTextField(driverName(source.drivers, row.slot));
+      out += ',' + csvTextField(carCode(source.drivers, row.slot));
       out += ',' + std::to_string(st.laps) + ',';
       if (hasBest(st)) out += std::to_string(st.bestLap) + ',' + lapText(st.bestLap);
       else out += ',';
@@ -134,7 +152,7 @@ std::string resultsCsv(const ResultsSource& source, SessionChoice which) {
       out += ',';
       if (row.gap == GapKind::Laps) out += std::to_string(row.gapLaps);
       out += ',' + csvField(gapText(row)) + ',';
-      if (st.laps != 0) out += std::to_string(st.lastCrossing);
+      if (lastCrossingKnown(s.cars[row.slot])) out += std::to_string(st.lastCrossing);
       if (source.sectors != nullptr) out += sectorFields(*source.sectors, kind, row.slot);
       out += "\r\n";
     }
@@ -168,7 +186,7 @@ std::string resultsJson(const ResultsSource& source, SessionChoice which) {
       c["gap_ms"] = row.gap == GapKind::Time ? Json(row.gapMs) : Json(nullptr);
       c["gap_laps"] = row.gap == GapKind::Laps ? Json(row.gapLaps) : Json(nullptr);
       c["gap"] = gapText(row);
-      c["last_crossing_ms"] = st.laps != 0 ? Json(st.lastCrossing) : Json(nullptr);
+      c["last_crossing_ms"] = lastCrossingKnown(car) ? Json(st.lastCrossing) : Json(nullptr);
       Json laps = Json::array();
       for (size_t n = 0; n < car.laps.size(); ++n) {
         const LapResult& lap = car.laps[n];

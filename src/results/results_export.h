@@ -32,6 +32,9 @@ std::string windows1252ToUtf8(std::string_view text);
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote, a line break or
 // leading or trailing blanks.
 std::string csvField(std::string_view text);
+// A driver's name or car code: as csvField, but one that starts with =, +, -, @, a tab or a carriage
+// return is quoted with an apostrophe before it, so that a spreadsheet shows text, not a formula.
+std::string csvTextField(std::string_view text);
 
 // One line per car and session, classification order; CRLF line ends, a header line first.
 std::string resultsCsv(const ResultsSource& source, SessionChoice which);

@@ -18,7 +18,7 @@ Track::~Track() = default;  // the first section unlinks the rest of the chain
 
 std::unique_ptr<Track> Track::load(const char* zemFolder, const char* name) {
   auto track = std::make_unique<Track>();
-  char path[kTrackPathSize];
+  char path[kTrackPathBytes];
   FileReader reader;
   bool opened = buildTrackPath(path, zemFolder, name, TrackPath::TrackFile) && reader.open(path);
   if (!opened && buildTrackPath(path, zemFolder, name, TrackPath::Archive)) {

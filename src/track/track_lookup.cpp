@@ -4,23 +4,42 @@
 #include <cstring>
 
 #include "platform/byte_reader.h"
+#include "platform/utf.h"
 
 namespace {
 
-// Appends `piece` at `len`; false when the result would not leave room for the terminator.
-bool append(char (&out)[kTrackPathSize], size_t& len, const char* piece, size_t n) {
-  if (n >= kTrackPathSize - len) return false;
-  std::memcpy(out + len, piece, n);
-  len += n;
-  out[len] = 0;
-  return true;
-}
+// A path being built: its UTF-8 bytes in `out` and its length in UTF-16 units, both held to
+// their limits. Each append is false when the result would not fit with its terminator.
+struct PathBuilder {
+  char* out;
+  size_t capacity;
+  size_t len = 0;
+  size_t units = 0;
 
-bool append(char (&out)[kTrackPathSize], size_t& len, const char* piece) {
-  return append(out, len, piece, std::strlen(piece));
-}
-
-bool appendSeparator(char (&out)[kTrackPathSize], size_t& len) { return append(out, len, &kPathSeparator, 1); }
+  bool appendBytes(const char* piece, size_t n, size_t pieceUnits) {
+    if (n >= capacity - len || pieceUnits >= kTrackPathSize - units) return false;
+    std::memcpy(out + len, piece, n);
+    len += n;
+    units += pieceUnits;
+    out[len] = 0;
+    return true;
+  }
+  // A UTF-8 piece (the Zem folder, the fixed parts).
+  bool append(const char* piece) {
+    const size_t n = std::strlen(piece);
+    return appendBytes(piece, n, utf16Length(std::string_view(piece, n)));
+  }
+  bool appendSeparator() { return appendBytes(&kPathSeparator, 1, 1); }
+  // A Windows-1252 piece (the track name), one character per byte.
+  bool appendWindows1252(const char* piece) {
+    for (; *piece; ++piece) {
+      char bytes[4];
+      const size_t n = encodeUtf8(windows1252CodePoint(static_cast<uint8_t>(*piece)), bytes);
+      if (!appendBytes(bytes, n, 1)) return false;
+    }
+    return true;
+  }
+};
 
 char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -88,17 +107,18 @@ bool isFolderName(const char* name) {
 
 }  // namespace
 
-bool buildTrackPath(char (&out)[kTrackPathSize], const char* zemFolder, const char* name, TrackPath which) {
-  size_t len = 0;
+bool buildTrackPath(char* out, size_t capacity, const char* zemFolder, const char* name, TrackPath which) {
+  if (capacity == 0) return false;
   out[0] = 0;
-  bool ok = zemFolder && name && isFolderName(name) && append(out, len, zemFolder) && appendSeparator(out, len) &&
-            append(out, len, "tracks") && appendSeparator(out, len) && append(out, len, name) &&
-            appendSeparator(out, len);
+  PathBuilder path{out, capacity};
+  bool ok = zemFolder && name && isFolderName(name) && path.append(zemFolder) && path.appendSeparator() &&
+            path.append("tracks") && path.appendSeparator() && path.appendWindows1252(name) &&
+            path.appendSeparator();
   if (ok) {
     if (which == TrackPath::Ini) {
-      ok = append(out, len, "track.ini");
+      ok = path.append("track.ini");
     } else {
-      ok = append(out, len, name) && append(out, len, which == TrackPath::TrackFile ? ".trk" : ".dat");
+      ok = path.appendWindows1252(name) && path.append(which == TrackPath::TrackFile ? ".trk" : ".dat");
     }
   }
   if (!ok) out[0] = 0;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,6 +36,23 @@ std::string readFile(const std::string& path) {
   return in ? text.str() : std::string();
 }
 
+std::wstring wideOf(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
+  return out;
+}
+
+std::string readWideFile(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return std::string();
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
 // Lines of a CSV export that begin with `prefix`.
 int linesStartingWith(const std::string& text, const std::string& prefix) {
   int count = 0;
@@ -61,23 +79,32 @@ class Results : public LiveTest {
            });
   }
 
-  // Chooses "Export Results...", picks the file type (1: CSV, 2: JSON) and types `path`.
-  ::testing::AssertionResult exportTo(const std::string& path, int fileType) {
-    if (!postCommand(mainWindow_, kExportResults)) return ::testing::AssertionFailure() << "cannot post the command";
+  // Chooses "Export Results..." and picks the file type (1: CSV, 2: JSON); the dialog, or null
+  // with the reason in `why`.
+  HWND openExportDialog(int fileType, std::string& why) {
+    if (!postCommand(mainWindow_, kExportResults)) return why = "cannot post the command", nullptr;
     HWND dialog = waitForDialog(kervio_.processId(), nullptr, kWindowWaitMs);
-    if (!dialog) return ::testing::AssertionFailure() << "no save dialog";
-    if (!waitForFileNameEdit(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "no file name box";
+    if (!dialog) return why = "no save dialog", nullptr;
+    if (!waitForFileNameEdit(dialog, kWindowWaitMs)) return why = "no file name box", nullptr;
     HWND types = GetDlgItem(dialog, kFileTypeCombo);
-    if (!types) return ::testing::AssertionFailure() << "no file type box:\n" << describeWindowTree(dialog);
+    if (!types) return why = "no file type box:\n" + describeWindowTree(dialog), nullptr;
     // The types are filled in after the dialog shows: wait for both, then pick one as a click would.
     if (!waitFor([&] { return SendMessageA(types, CB_GETCOUNT, 0, 0) >= 2; }, kShortWaitMs))
-      return ::testing::AssertionFailure() << "the file type box stays empty";
+      return why = "the file type box stays empty", nullptr;
     SendMessageA(types, CB_SETCURSEL, fileType - 1, 0);
     // A click on an item sends both notifications, in this order.
     for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
       SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notification), reinterpret_cast<LPARAM>(types));
     if (SendMessageA(types, CB_GETCURSEL, 0, 0) != fileType - 1)
-      return ::testing::AssertionFailure() << "file type " << fileType << " cannot be chosen";
+      return why = "file type " + std::to_string(fileType) + " cannot be chosen", nullptr;
+    return dialog;
+  }
+
+  // Chooses "Export Results...", picks the file type (1: CSV, 2: JSON) and types `path`.
+  ::testing::AssertionResult exportTo(const std::string& path, int fileType) {
+    std::string why;
+    HWND dialog = openExportDialog(fileType, why);
+    if (!dialog) return ::testing::AssertionFailure() << why;
     if (!chooseFileInDialog(dialog, path, kWindowWaitMs))
       return ::testing::AssertionFailure() << "cannot fill the dialog:\n" << describeWindowTree(dialog);
     if (!waitForWindowGone(dialog, kWindowWaitMs)) return ::testing::AssertionFailure() << "the dialog stays";
@@ -229,6 +256,101 @@ TEST_F(Results, ALiveRaceShowsAndExportsItsGrowingResults) {
   EXPECT_EQ(written.rfind("session,position,slot,driver,", 0), 0u) << written;
   EXPECT_EQ(linesStartingWith(written, "race,"), 12) << written;
   EXPECT_EQ(linesStartingWith(written, "training,"), 12) << written;
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// The export goes into a folder named outside the code page, typed through the wide calls.
+TEST_F(Results, ExportIntoACyrillicFolderWritesTheFileThere) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  const std::wstring folder = wideOf(out.path()) + L"\\\u0413\u043E\u043D\u043A\u0430";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::string expected = readFile(e2eOptions().fixturesDir + "\\results\\meeting.csv");
+  ASSERT_FALSE(expected.empty());
+  std::string why;
+  HWND dialog = openExportDialog(1, why);
+  ASSERT_NE(dialog, nullptr) << why;
+  ASSERT_TRUE(chooseFileInDialogWide(dialog, folder + L"\\meeting", kWindowWaitMs)) << describeWindowTree(dialog);
+  ASSERT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
+  std::string written;
+  EXPECT_TRUE(waitFor([&] { return (written = readWideFile(folder + L"\\meeting.csv")) == expected; }))
+      << "wrote " << written.size() << " bytes, expected " << expected.size();
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// Typing "race" while "race.csv" exists: the dialog adds the extension itself and so asks whether
+// to replace race.csv. No keeps it; Yes replaces it.
+TEST_F(Results, TypedNameWithoutExtensionAsksAboutTheFileItWrites) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  ASSERT_TRUE(out.writeFile("race.csv", "old bytes\r\n"));
+  const std::string expected = readFile(e2eOptions().fixturesDir + "\\results\\meeting.csv");
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    std::string why;
+    HWND dialog = openExportDialog(1, why);
+    ASSERT_NE(dialog, nullptr) << why;
+    ASSERT_TRUE(chooseFileInDialog(dialog, out.path() + "\\race", kWindowWaitMs));
+    HWND question = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      for (HWND d : dialogs(kervio_.processId()))
+        if (d != dialog && IsWindowVisible(d)) question = d;
+      return question != nullptr;
+    })) << "no question before replacing race.csv";
+    EXPECT_NE(windowText(question), "Kervio") << messageBoxText(question);
+    PostMessageA(question, WM_COMMAND, answer, 0);
+    ASSERT_TRUE(waitForWindowGone(question, kWindowWaitMs));
+    if (answer == IDNO) {
+      ASSERT_TRUE(postCommand(dialog, IDCANCEL));
+      ASSERT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
+      EXPECT_EQ(readFile(out.path() + "\\race.csv"), "old bytes\r\n");
+    } else {
+      ASSERT_TRUE(waitForWindowGone(dialog, kWindowWaitMs));
+      EXPECT_TRUE(waitFor([&] { return readFile(out.path() + "\\race.csv") == expected; }));
+    }
+  }
+  EXPECT_FALSE(std::ifstream(out.path() + "\\race").good()) << "a file without the extension was written";
+  EXPECT_TRUE(closeKervio(0));
+}
+
+// A target that cannot be replaced (read-only) keeps its bytes, and the temporary file beside it goes.
+TEST_F(Results, AFailedExportLeavesTheOldFileByteForByte) {
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+  ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+  TempFolder out("results");
+  ASSERT_TRUE(out.ok());
+  const std::string old = "session,old\r\nkept\r\n";
+  ASSERT_TRUE(out.writeFile("kept.csv", old));
+  const std::string target = out.path() + "\\kept.csv";
+  ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string why;
+  HWND dialog = openExportDialog(1, why);
+  ASSERT_NE(dialog, nullptr) << why;
+  ASSERT_TRUE(chooseFileInDialog(dialog, target, kWindowWaitMs));
+  HWND next = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (HWND d : dialogs(kervio_.processId()))
+      if (d != dialog) next = d;
+    return next != nullptr;
+  })) << "neither the question nor the message";
+  if (windowText(next) != "Kervio") {
+    PostMessageA(next, WM_COMMAND, IDYES, 0);  // replace it
+    ASSERT_TRUE(waitForWindowGone(next, kWindowWaitMs));
+  }
+  EXPECT_TRUE(dismissMessage("could not write results"));
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFile(target), old);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((out.path() + "\\*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << found.cFileName;
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
   EXPECT_TRUE(closeKervio(0));
 }
 

@@ -31,6 +31,16 @@ class FakeMenu final : public HistoryItems {
       }
     ADD_FAILURE() << "relabel of a missing item " << command;
   }
+  void remove(int command) override {
+    ++changes;
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (it->first == command) {
+        items.erase(it);
+        return;
+      }
+    ADD_FAILURE() << "removal of a missing item " << command;
+  }
+  int itemCount() const override { return int(items.size()) - 1; }
   // The history items, in menu order.
   std::vector<std::pair<int, std::string>> historyItems() const { return {items.begin(), items.end() - 1}; }
 
@@ -178,6 +188,30 @@ TEST(HistoryItems, ServerOutsideTheHistoryKeepsItsNameForLater) {
   promoteHistoryItem(settings, history, menu, server(5), 32001);
   EXPECT_EQ(menu.historyItems()[0].second, "Sunday Cup");
   EXPECT_EQ(menu.historyItems()[1].second, address(1, 32001));
+}
+
+// Another Kervio shortened the stored history since start-up: the promotion counts the menu's
+// own items, relabels every one of them, drops those beyond the history, and a later promotion
+// adds an item without taking a command ID that is in use.
+TEST(HistoryItems, ShortenedStoredHistoryKeepsTheMenuInStep) {
+  MemorySettings settings = storedHistory(
+      {makeHistoryEntry(server(1), 32001), makeHistoryEntry(server(2), 32001), makeHistoryEntry(server(3), 32001)});
+  ServerHistory history;
+  FakeMenu menu;
+  insertHistoryItems(settings, history, menu);
+  ASSERT_EQ(menu.historyItems().size(), 3u);
+  const ServerHistoryEntry only = makeHistoryEntry(server(5), 32001);
+  settings.setRaw("ServerHistory", settings_type::Binary, std::vector<uint8_t>(only.bytes, only.bytes + 6));
+
+  promoteHistoryItem(settings, history, menu, server(9), 32001);
+  EXPECT_EQ(history.count, 2);
+  expectMenuShowsHistory(settings, history, menu);
+
+  for (int n : {7, 6}) {
+    promoteHistoryItem(settings, history, menu, server(n), 32001);
+    expectMenuShowsHistory(settings, history, menu);
+  }
+  EXPECT_EQ(history.count, 4);
 }
 
 }  // namespace

@@ -26,14 +26,18 @@
 
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<long> failingAllocation{0};  // the count at which operator new throws; 0: never
 }
 
 // The count so far, for the allocation tests in other files.
 long heapAllocations() { return allocations.load(); }
+// Makes the allocation that brings the count to `count` throw std::bad_alloc; 0 ends that.
+void failAllocationAt(long count) { failingAllocation.store(count); }
 
 #if KERVIO_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  const long count = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (count == failingAllocation.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

@@ -3,6 +3,7 @@
 // Built natively with the other tools and as a Windows console program beside kervio.exe.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "results/results_export.h"
 #include "results_output.h"
 #include "version.h"
+
+#ifdef _WIN32
+#include "platform/win32/utf8_arguments.h"
+#endif
 
 namespace {
 
@@ -107,6 +112,13 @@ int parse(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  Utf8Arguments utf8;  // paths in UTF-8, whatever the code page holds
+  if (utf8.read()) {
+    argc = utf8.argc();
+    argv = utf8.argv();
+  }
+#endif
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("kervio-results %s\n", KERVIO_VERSION);
     return 0;
@@ -118,7 +130,7 @@ int main(int argc, char** argv) {
   SteadyClock clock;
   // Without a Zem folder the track is not looked up; the replay itself must still read to its
   // frames, which is when the player starts its clock (startTick is never 0 after that).
-  const ReplayPlayer player(options.replay, options.zem != nullptr ? options.zem : "", host, clock);
+  const ReplayPlayer player(options.replay, options.zem, host, clock);
   const bool readable = player.startTick != 0 && (options.zem == nullptr || player.track != nullptr);
   if (!readable) {
     std::fputs("could not load replay or track\n", stderr);
@@ -160,7 +172,11 @@ int main(int argc, char** argv) {
     text = options.json ? resultsJson(source, options.session) : resultsCsv(source, options.session);
   }
 
-  const bool written = options.output != nullptr ? writeResultsFile(options.output, text) : writeResultsOut(text);
+  // The arguments are UTF-8 (on Windows from the wide command line): the path is made as such, not
+  // through the ANSI code page.
+  const bool written = options.output != nullptr
+                           ? writeResultsFile(std::filesystem::path(reinterpret_cast<const char8_t*>(options.output)), text)
+                           : writeResultsOut(text);
   if (!written) {
     std::fputs("kervio-results: could not write the results\n", stderr);
     return 1;

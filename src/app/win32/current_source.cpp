@@ -1,7 +1,5 @@
 #include "app/win32/current_source.h"
 
-#include <new>
-
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
@@ -35,7 +33,7 @@ void joinLiveServer(uint32_t ip, uint16_t port, const char* password) {
   setWindowTitles(nullptr);
   const LiveEnvironment env{appState.net, appState.clock, appState.host, appState.zemFolder, appState.onlineDelayMs};
   appState.liveServer = {ip, port};
-  appState.currentLive.reset(new (std::nothrow) LiveSession(env, LiveServer{ip, port, password}));
+  appState.currentLive = makeLiveSession(env, LiveServer{ip, port, password});
   // The chat and standings windows stay open and show the new session from their next paint on.
   appState.host.invalidateChat();
   appState.host.invalidateStandings();

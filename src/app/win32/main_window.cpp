@@ -362,7 +362,7 @@ void setWindowTitles(const char* name) {
   makeTitleSuffix(appState.titleSuffix, name);
   WindowTitles titles;
   composeWindowTitles(appState.appTitle, appState.titleSuffix, titles);
-  if (appState.mainWindow) SetWindowTextA(appState.mainWindow, titles.main);
-  if (appState.chatWindow) SetWindowTextA(appState.chatWindow, titles.chat);
-  if (appState.standingsWindow) SetWindowTextA(appState.standingsWindow, titles.standings);
+  if (appState.mainWindow) setWindowTitleUtf8(appState.mainWindow, titles.main);
+  if (appState.chatWindow) setWindowTitleUtf8(appState.chatWindow, titles.chat);
+  if (appState.standingsWindow) setWindowTitleUtf8(appState.standingsWindow, titles.standings);
 }

@@ -5,7 +5,11 @@
 #include "app/win32/map_view.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
+#include "app/window_titles.h"
 #include "discovery/win32/history_menu.h"
+#include "platform/utf.h"
+
+#include <cstring>
 
 namespace {
 
@@ -46,7 +50,25 @@ void Win32Host::invalidateChat() {
 
 void Win32Host::showMessage(const char* text) { MessageBoxA(appState.mainWindow, text, "Kervio", MB_ICONEXCLAMATION); }
 
-void Win32Host::setWindowTitles(const char* name) { ::setWindowTitles(name); }
+// A server's name is Windows-1252; the titles are UTF-8. Converted in a fixed buffer: the live tick
+// calls this and never allocates.
+void Win32Host::setWindowTitles(const char* name) {
+  if (!name) {
+    ::setWindowTitles(nullptr);
+    return;
+  }
+  char utf8[kTitleSuffixSize];
+  size_t length = 0;
+  for (const char* c = name; *c; ++c) {
+    char bytes[4];
+    const size_t n = encodeUtf8(windows1252CodePoint(static_cast<uint8_t>(*c)), bytes);
+    if (n >= sizeof utf8 - length) break;  // longer than any title shows
+    std::memcpy(utf8 + length, bytes, n);
+    length += n;
+  }
+  utf8[length] = 0;
+  ::setWindowTitles(utf8);
+}
 
 // The wait cursor stays while the window thread is blocked (a live session connecting): no
 // WM_SETCURSOR is handled meanwhile. The cursor it replaced comes back afterwards; a second request

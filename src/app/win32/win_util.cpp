@@ -6,6 +6,7 @@
 #include "app/win32/dpi.h"
 #include "app/win32/toolbar.h"
 #include "platform/event.h"
+#include "app/window_titles.h"
 #include "platform/win32/gdi_surface.h"
 #include "platform/win32/offscreen_bitmap.h"
 #include "race/standings.h"
@@ -140,4 +141,14 @@ void systemColoursChanged(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       },
       0);
+}
+
+void setWindowTitleUtf8(HWND window, const char* text) {
+  // A fixed buffer, no heap: the live tick retitles the windows when a server names itself.
+  wchar_t wide[WindowTitles::kSize];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, int(WindowTitles::kSize)) == 0) {
+    SetWindowTextA(window, text);  // not UTF-8 (or too long): the bytes as they are, as before
+    return;
+  }
+  DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
 }

@@ -57,3 +57,8 @@ Rgb systemInk();
 // After the system's colours changed (a high-contrast theme on or off): the new ink, the toolbar
 // and its slider told as common controls need to be, and every window of the thread repainted.
 void systemColoursChanged(WPARAM wParam, LPARAM lParam);
+
+// Sets a window's title from UTF-8 text through the wide call, so characters outside the ANSI code
+// page show as they are. The windows are ANSI windows, whose WM_SETTEXT would pass through that
+// code page: the text goes to DefWindowProcW, which keeps it in UTF-16.
+void setWindowTitleUtf8(HWND window, const char* text);

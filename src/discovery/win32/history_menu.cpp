@@ -26,6 +26,22 @@ class MenuHistoryItems final : public HistoryItems {
     if (menu_) ModifyMenuA(menu_, UINT(command), MF_BYCOMMAND | MF_STRING, UINT_PTR(command), label);
   }
 
+  void remove(int command) override {
+    if (menu_) DeleteMenu(menu_, UINT(command), MF_BYCOMMAND);
+  }
+
+  // The items whose command is a history item's, whatever their place.
+  int itemCount() const override {
+    if (!menu_) return 0;
+    int held = 0;
+    const int count = GetMenuItemCount(menu_);
+    for (int i = 0; i < count; ++i) {
+      const UINT id = GetMenuItemID(menu_, i);
+      if (id >= UINT(kFirstHistoryCommand) && id < UINT(kFirstHistoryCommand + kMaxHistory)) ++held;
+    }
+    return held;
+  }
+
  private:
   HMENU menu_;
 };

@@ -52,6 +52,7 @@ void openChatWindow(HINSTANCE instance) {
                                 nullptr, instance, nullptr);
   appState.chatWindow = window;
   if (!window) return;
+  setWindowTitleUtf8(window, titles.chat);  // a file name outside the ANSI code page
   fitWindowToText(window, ChatLines::kColumns, ChatLines::kRows);
   restoreWindowPlace(window, RememberedWindow::Chat);
   ShowWindow(window, SW_SHOW);

@@ -63,6 +63,7 @@ void openStandingsWindow(HINSTANCE instance) {
                                 CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
   appState.standingsWindow = window;
   if (!window) return;
+  setWindowTitleUtf8(window, titles.standings);  // a file name outside the ANSI code page
   fitWindowToText(window, kStandingsColumns, kStandingsRows);
   restoreWindowPlace(window, RememberedWindow::Standings);
   ShowWindow(window, SW_SHOW);

@@ -84,7 +84,7 @@ void setTitle(HWND window) {
     std::snprintf(title, sizeof title, "results%s", appState.titleSuffix);
   else
     std::snprintf(title, sizeof title, "results window");
-  SetWindowTextA(window, title);
+  setWindowTitleUtf8(window, title);
 }
 
 void switchMoment(HWND window) {

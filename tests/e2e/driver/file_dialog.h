@@ -10,3 +10,5 @@
 HWND waitForFileNameEdit(HWND dialog, unsigned timeoutMs);
 // Types `path` into the file name box and confirms with OK; false when a step fails.
 bool chooseFileInDialog(HWND dialog, const std::string& path, unsigned timeoutMs);
+// The same with a path in UTF-16, typed through the wide calls.
+bool chooseFileInDialogWide(HWND dialog, const std::wstring& path, unsigned timeoutMs);

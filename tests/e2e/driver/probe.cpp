@@ -76,3 +76,21 @@ bool Probe::dropFiles(const std::vector<std::string>& paths) const {
                              SMTO_ABORTIFHUNG, 3000, &answer) &&
          answer == TRUE;
 }
+
+bool Probe::dropFilesWide(const std::vector<std::wstring>& paths) const {
+  std::wstring block;
+  for (const std::wstring& path : paths) {
+    block += path;
+    block.push_back(L'\0');
+  }
+  block.push_back(L'\0');
+  if (paths.empty()) block.push_back(L'\0');
+  COPYDATASTRUCT data{};
+  data.dwData = KV_COPYDATA_DROPW;
+  data.cbData = static_cast<DWORD>(block.size() * sizeof(wchar_t));
+  data.lpData = block.data();
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutA(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                             SMTO_ABORTIFHUNG, 3000, &answer) &&
+         answer == TRUE;
+}

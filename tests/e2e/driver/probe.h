@@ -25,6 +25,8 @@ class Probe {
   std::string menuLabel(UINT commandId) const;
   // Makes the program receive WM_DROPFILES for these paths, as if they were dropped on it.
   bool dropFiles(const std::vector<std::string>& paths) const;
+  // The same with the paths in UTF-16, as Explorer drops them.
+  bool dropFilesWide(const std::vector<std::wstring>& paths) const;
 
  private:
   HWND window_ = nullptr;

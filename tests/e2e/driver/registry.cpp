@@ -61,5 +61,25 @@ bool readKervioBinary(const char* name, std::vector<uint8_t>& bytes) {
   if (RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS)
     return false;
   bytes.assign(buffer, buffer + size);
+}
+
+bool setKervioStringWide(const wchar_t* name, const std::wstring& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kervio", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+bool readKervioStringWide(const wchar_t* name, std::wstring& value) {
+  wchar_t buffer[1024] = {};
+  DWORD size = sizeof buffer - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Kervio", name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      ERROR_SUCCESS)
+    return false;
+  value.assign(buffer);
   return true;
 }

@@ -12,6 +12,9 @@ extern const char kKervioKey[];
 
 bool deleteKervioKey();
 bool setKervioString(const char* name, const std::string& value);
+// A REG_SZ written and read through the wide calls, for texts outside the ANSI code page.
+bool setKervioStringWide(const wchar_t* name, const std::wstring& value);
+bool readKervioStringWide(const wchar_t* name, std::wstring& value);
 bool setKervioDword(const char* name, DWORD value);
 // False when the value is missing; `type` receives its registry type.
 bool readKervioString(const char* name, std::string& value, DWORD* type = nullptr);

@@ -48,10 +48,12 @@ LRESULT answerProbe(HWND window, WPARAM query, LPARAM argument) {
 }
 
 // Builds the DROPFILES block that the shell would make for a drag and drop of these paths.
-bool postDrop(HWND window, const COPYDATASTRUCT* data) {
-  if (!data || !data->lpData || data->cbData < 2) return false;
+bool postDrop(HWND window, const COPYDATASTRUCT* data, bool wide) {
+  const DWORD terminators = wide ? 4 : 2;
+  if (!data || !data->lpData || data->cbData < terminators) return false;
   const char* paths = static_cast<const char*>(data->lpData);
-  if (paths[data->cbData - 1] != '\0' || paths[data->cbData - 2] != '\0') return false;
+  for (DWORD i = 1; i <= terminators; ++i)
+    if (paths[data->cbData - i] != '\0') return false;
   SIZE_T total = sizeof(DROPFILES) + data->cbData;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
   if (!block) return false;
@@ -64,7 +66,7 @@ bool postDrop(HWND window, const COPYDATASTRUCT* data) {
   drop->pt.x = 10;
   drop->pt.y = 10;
   drop->fNC = FALSE;
-  drop->fWide = FALSE;
+  drop->fWide = wide ? TRUE : FALSE;
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), paths, data->cbData);
   GlobalUnlock(block);
   if (!PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) {
@@ -78,7 +80,8 @@ LRESULT CALLBACK probeWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   if (message == probeMessage && probeMessage != 0) return answerProbe(window, wParam, lParam);
   if (message == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data && data->dwData == KV_COPYDATA_DROP) return postDrop(window, data) ? TRUE : FALSE;
+    if (data && data->dwData == KV_COPYDATA_DROP) return postDrop(window, data, false) ? TRUE : FALSE;
+    if (data && data->dwData == KV_COPYDATA_DROPW) return postDrop(window, data, true) ? TRUE : FALSE;
   }
   return CallWindowProcA(originalProc, window, message, wParam, lParam);
 }

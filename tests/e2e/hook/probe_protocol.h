@@ -20,3 +20,5 @@ enum KvProbeQuery {
 // WM_COPYDATA with this dwData: lpData holds file paths, each with its terminator, and one more
 // terminator at the end; the hook builds a DROPFILES block in the program and posts WM_DROPFILES.
 #define KV_COPYDATA_DROP 0x4B564450u
+// The same with the paths in UTF-16 (a wide DROPFILES block, as Explorer makes).
+#define KV_COPYDATA_DROPW 0x4B564457u
