@@ -295,8 +295,8 @@ TEST_F(LapAnalysisTest, TheExportsCarryTheSectorsWhole) {
   source.sectors = &analysis;
   EXPECT_EQ(resultsCsv(source, SessionChoice::Training),
       "session,position,slot,driver,car,laps,best_lap_ms,best_lap,gap_ms,gap_laps,gap,last_crossing_ms,best_s1_ms,best_s2_ms,best_s3_ms,ideal_lap_ms\r\n"
-      "training,1,2,F.Last2,\"COO \",4,75000,1:15.00,,,,226000,25000,25000,25000,75000\r\n"
-      "training,2,9,F.Last9,\"COO \",2,75750,1:15.75,750,,+0.75,77000,25250,25250,25250,75750\r\n");
+      "training,1,2,F.Last2,COO,4,75000,1:15.00,,,,226000,25000,25000,25000,75000\r\n"
+      "training,2,9,F.Last9,COO,2,75750,1:15.75,750,,+0.75,77000,25250,25250,25250,75750\r\n");
   // Lap 3 is invalid: it has its sectors, but they count for no best.
   EXPECT_EQ(resultsJson(source, SessionChoice::Training), R"({
   "format": "kervio-results",
@@ -310,7 +310,7 @@ TEST_F(LapAnalysisTest, TheExportsCarryTheSectorsWhole) {
           "position": 1,
           "slot": 2,
           "driver": "F.Last2",
-          "car": "COO ",
+          "car": "COO",
           "laps": 4,
           "best_lap_ms": 75000,
           "best_lap": "1:15.00",
@@ -375,7 +375,7 @@ TEST_F(LapAnalysisTest, TheExportsCarryTheSectorsWhole) {
           "position": 2,
           "slot": 9,
           "driver": "F.Last9",
-          "car": "COO ",
+          "car": "COO",
           "laps": 2,
           "best_lap_ms": 75750,
           "best_lap": "1:15.75",
