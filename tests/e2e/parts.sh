@@ -161,7 +161,9 @@ run_parts() {
   done
   echo
   for entry in "${SUMMARY[@]}"; do echo "e2e: failed: $entry" >&2; done
-  echo "e2e: $PASSED passed, $FAILED failed in ${#order[@]} parts (logs in $logs)"
+  local count="${#order[@]} parts"
+  (( ${#order[@]} != 1 )) || count="1 part"
+  echo "e2e: $PASSED passed, $FAILED failed in $count (logs in $logs)"
   (( rc != 0 || FAILED == 0 )) || rc=1
   return $rc
 }
