@@ -1,8 +1,12 @@
 #!/bin/bash
 # Runs the end-to-end tests: kervio_e2e.exe drives kervio.exe under Wine on a virtual display.
-# One fresh Wine prefix per run, one persistent wineserver for it, output through files (Wine's
-# children inherit pipes and could keep a pipe open), and everything stopped on every exit path.
-# Usage: tests/e2e/run.sh [CROSS_BUILD_DIR] [extra kervio_e2e arguments, e.g. --gtest_filter=...]
+# Each part of a run has its own Wine prefix with one persistent wineserver, its own display, its
+# own copy of the fixtures and its own servers on free ports; output goes through files (Wine's
+# children inherit pipes and could keep a pipe open), and everything is stopped on every exit path.
+# With E2E_SHARDS=N the tests are split over N parts side by side (GoogleTest sharding); the tests
+# matched by tests/e2e/alone_tests.txt then run in one more part alone. Each part's output is kept
+# in CROSS_BUILD_DIR/e2e-logs/.
+# Usage: [E2E_SHARDS=N] tests/e2e/run.sh [CROSS_BUILD_DIR] [extra kervio_e2e arguments, e.g. --gtest_filter=...]
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/cross}" && pwd) || exit 2
@@ -17,20 +21,35 @@ for f in "$driver" "$kervio" "$build/tests/e2e/kvhook.dll"; do
 done
 shots=${KERVIO_SCREENSHOTS:-$build/e2e-screenshots}
 mkdir -p "$shots"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kervio-e2e.XXXXXX")
+
+if [[ -z ${E2E_PART:-} ]]; then
+  source "$root/tests/e2e/parts.sh"
+  run_parts "$@"
+  exit $?
+fi
+
+# One part, in the folder E2E_PART: its copy of the fixtures (E2E_FIXTURES) or fixtures written
+# here, its copy of a ready prefix (E2E_PREFIX_TEMPLATE) or a prefix made here.
+work=$E2E_PART
+mkdir -p "$work"
 export WINEPREFIX=$work/prefix
+DRIVER_PID=
 
 cleanup() {
+  if [[ -n $DRIVER_PID ]]; then kill "$DRIVER_PID" 2>/dev/null; wait "$DRIVER_PID" 2>/dev/null; fi
   stop_race_servers
   stop_discovery_servers
   wine_stop
-  [[ -n ${KEEP_E2E_WORK:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Zem folder and replays for the replay scenarios, written by the project's native tools.
-bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cannot write the fixtures" >&2; exit 1; }
+if [[ -n ${E2E_FIXTURES:-} ]]; then
+  cp -a "$E2E_FIXTURES" "$work/fixtures" || { echo "run.sh: cannot copy the fixtures" >&2; exit 1; }
+else
+  bash "$root/tests/e2e/make_fixtures.sh" "$work/fixtures" || { echo "run.sh: cannot write the fixtures" >&2; exit 1; }
+fi
 # Race servers on 127.0.0.1 for the live scenarios, serving the track of the fixtures' Zem folder.
 start_race_servers "$root/build/native/tools/raceserver" "$work/fixtures/zem" "$work/servers" ||
   { echo "run.sh: cannot start the race servers" >&2; exit 1; }
@@ -68,56 +87,34 @@ stop_discovery_servers() {
 start_discovery_servers || { echo "run.sh: cannot start the discovery servers" >&2; exit 1; }
 
 xvfb_start 1280x1024x24 "$work/xvfb.log" || exit 1
+if [[ -n ${E2E_PREFIX_TEMPLATE:-} ]]; then
+  cp -a "$E2E_PREFIX_TEMPLATE" "$WINEPREFIX" || { echo "run.sh: cannot copy the Wine prefix" >&2; exit 1; }
+fi
 wine_prefix_init "$work/wineboot.log" persistent || exit 1
 
-# The zip to hand out, made by cpack from this build and unpacked where a user might put it: in a
-# folder whose name holds a space and a letter outside ASCII (package_test.cpp runs it there).
-make_package() {
-  local unpacked=$work/unpacked zip
-  cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || return 1
-  zip=$(ls "$work/package"/kervio-*-win64.zip 2>/dev/null | head -n 1)
-  [[ -n $zip ]] || return 1
-  mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
-  mkdir -p "$WINEPREFIX/drive_c/Program Files/Kervio Ø" &&
-    cp -a "$unpacked"/kervio-*-win64/. "$WINEPREFIX/drive_c/Program Files/Kervio Ø/"
-}
-make_package || echo "run.sh: cannot make or unpack the package (see $work/cpack.log)" >&2
+# A part at another DPI (E2E_DPI, from parts.sh): Wine's desktop reads "LogPixels" when its session
+# starts, so the value is set and the session started again before the driver runs.
+if [[ -n ${E2E_DPI:-} ]]; then
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$E2E_DPI" /f \
+    </dev/null >>"$work/wineboot.log" 2>&1
+  timeout 60 "$WINESERVER" -k </dev/null >/dev/null 2>&1
+  timeout 60 "$WINESERVER" -w </dev/null >/dev/null 2>&1
+  "$WINESERVER" -p </dev/null >>"$work/wineboot.log" 2>&1
+  set -- "$@" "--dpi=$E2E_DPI"
+fi
 
 echo "e2e: display $DISPLAY, prefix $WINEPREFIX, screenshots in $shots"
 rc=0
+# In the background and waited for, so that a TERM from the caller is acted on at once.
 timeout --kill-after=15 "${E2E_TIMEOUT:-1500}" "$WINE" "$driver" \
   "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
   "--fixtures=$(wine_path "$work/fixtures")" "${RACE_SERVER_ARGS[@]}" "$@" \
-  >"$work/e2e.out" 2>"$work/e2e.err" </dev/null || rc=$?
+  >"$work/e2e.out" 2>"$work/e2e.err" </dev/null &
+DRIVER_PID=$!
+wait "$DRIVER_PID" || rc=$?
+DRIVER_PID=
 cat "$work/e2e.out"
 
-# The DPI scenario once more at 120, 144 and 192 DPI, each in a Wine session of its own: Wine's
-# desktop reads "LogPixels" when it starts, so every program of one session has the same DPI.
-# Skipped when a --gtest_filter leaves the scenario out.
-dpi_wanted=1
-for a in "$@"; do [[ $a == --gtest_filter=* && $a != *Dpi* ]] && dpi_wanted=0; done
-if (( dpi_wanted && rc == 0 )); then
-  "$WINESERVER" -k </dev/null >/dev/null 2>&1
-  for dpi in 120 144 192; do
-    export WINEPREFIX=$work/prefix-$dpi
-    wine_prefix_init "$work/wineboot-$dpi.log" persistent || { rc=1; break; }
-    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-      </dev/null >>"$work/wineboot-$dpi.log" 2>&1
-    # The session starts again with the new value.
-    timeout 60 "$WINESERVER" -k </dev/null >/dev/null 2>&1
-    timeout 60 "$WINESERVER" -w </dev/null >/dev/null 2>&1
-    "$WINESERVER" -p </dev/null >>"$work/wineboot-$dpi.log" 2>&1
-    echo "e2e: $dpi DPI, prefix $WINEPREFIX"
-    timeout --kill-after=15 300 "$WINE" "$driver" \
-      "--kervio=$(wine_path "$kervio")" "--screenshots=$(wine_path "$shots")" \
-      "--fixtures=$(wine_path "$work/fixtures")" "${RACE_SERVER_ARGS[@]}" "--dpi=$dpi" \
-      --gtest_filter='Dpi.*' >"$work/e2e-$dpi.out" 2>"$work/e2e-$dpi.err" </dev/null || rc=$?
-    cat "$work/e2e-$dpi.out"
-    grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e-$dpi.err" >&2 || true
-    timeout 60 "$WINESERVER" -k </dev/null >/dev/null 2>&1
-    (( rc == 0 )) || break
-  done
-fi
 # Wine's diagnostics are off (WINEDEBUG=-all); what remains on stderr is the driver's and crash
 # backtraces, less Wine's note that the Z: drive has no volume label.
 grep -a -v -e '^\s*$' -e 'Read access denied for device' "$work/e2e.err" >&2 || true
