@@ -61,6 +61,7 @@ bool readKervioBinary(const char* name, std::vector<uint8_t>& bytes) {
   if (RegGetValueA(HKEY_CURRENT_USER, kKervioKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS)
     return false;
   bytes.assign(buffer, buffer + size);
+  return true;
 }
 
 bool setKervioStringWide(const wchar_t* name, const std::wstring& value) {
