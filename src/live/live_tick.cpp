@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "live/live_session.h"
+#include "results/lap_analysis.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -56,6 +57,7 @@ bool LiveSession::liveTick() {
     changed = true;
   }
   if (changed) raceOrder.sortOrder();
+  if (laps && results) laps->takeResults(*results);
 
   // 5. A new track.
   takeRaceSetup();
@@ -65,7 +67,7 @@ bool LiveSession::liveTick() {
 
   // 7. The car positions that have become due.
   const int32_t delay = env_.onlineDelayMs.load(std::memory_order_acquire);
-  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers);
+  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers, laps.get());
   return true;
 }
 
@@ -108,6 +110,7 @@ void LiveSession::takeRaceSetup() {
 void LiveSession::loadTrack() {
   track.reset();
   track = Track::load(env_.zemFolder, trackName_);
+  if (laps) laps->setLapLength(track->available() ? lapLengthOf(track.get()) : 0);
   if (track->available()) {
     const MapAreaSize area = env_.host.mapAreaSize();
     track->fitToWindow(area.width, area.height);
