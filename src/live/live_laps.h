@@ -26,6 +26,9 @@ class LiveLapTracer final : public MotionWatcher {
   static constexpr int64_t kPairToleranceMs = 2000;
 
   LiveLapTracer();
+  // The builder refers to the tracer's own analysis and tables: it stays where it was made.
+  LiveLapTracer(const LiveLapTracer&) = delete;
+  LiveLapTracer& operator=(const LiveLapTracer&) = delete;
 
   // A track was loaded (its lap length in race-data units) or none: the traces start afresh.
   void setLapLength(double lapLength);
