@@ -146,12 +146,18 @@ bool startReplayLapAnalysis(RaceSources& sources, const char* path) {
 
 const LapAnalysis* currentLapAnalysis(const RaceSources& sources, uint32_t& progress) {
   progress = 0;
+  if (!sources.currentReplay && sources.currentLive && sources.currentLive->laps) {
+    // A live race's traces grow with it: there is nothing to wait for.
+    progress = 1000;
+    return &sources.currentLive->laps->analysis();
+  }
   if (!lapAnalysisStarted(sources)) return nullptr;
   progress = sources.lapJob->progress();
   return sources.lapJob->analysis();
 }
 
 bool lapAnalysisStarted(const RaceSources& sources) {
+  if (!sources.currentReplay && sources.currentLive && sources.currentLive->laps) return true;
   return sources.lapJob && sources.currentReplay && sources.lapJobOf == sources.currentReplay.get();
 }
 

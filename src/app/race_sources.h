@@ -75,9 +75,9 @@ const char* currentTrackName(const RaceSources& sources, char* buffer, size_t si
 // without a replay with a track or without memory for it.
 bool startReplayLapAnalysis(RaceSources& sources, const char* path);
 // The current replay's lap analysis once it is done; null before (then `progress` tells how far it
-// is, in thousandths) and without a replay or an analysis of it.
+// is, in thousandths) and without a replay or an analysis of it. A live race's traces as they grow.
 const LapAnalysis* currentLapAnalysis(const RaceSources& sources, uint32_t& progress);
-// Whether the current replay has a lap analysis done or under way.
+// Whether the current replay has a lap analysis done or under way, or a live race traces its laps.
 bool lapAnalysisStarted(const RaceSources& sources);
 
 // The current source's track; null with no source or a source without a track.

@@ -44,6 +44,11 @@ LiveSession::LiveSession(const LiveEnvironment& env, const LiveServer& server)
   } catch (const std::bad_alloc&) {
     results.reset();
   }
+  try {
+    laps = std::make_unique<LiveLapTracer>();
+  } catch (const std::bad_alloc&) {
+    laps.reset();
+  }
 
   if (!env_.net.start()) return;
   libraryStarted_ = true;

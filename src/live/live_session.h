@@ -9,6 +9,7 @@
 
 #include "live/live_link.h"
 #include "live/chat_lines.h"
+#include "live/live_laps.h"
 #include "race/driver.h"
 #include "race/race_order.h"
 #include "results/results.h"
@@ -80,6 +81,9 @@ class LiveSession {
   // The results of the session's training and race, grown by the tick from the timing records;
   // made with the session (room for every lap reserved then), null when there was no memory.
   std::unique_ptr<Results> results;
+  // The race's lap traces, grown by the tick from the shown positions and the race records; made
+  // with the session with room for every lap, null when there was no memory.
+  std::unique_ptr<LiveLapTracer> laps;
 
  private:
   void takeChat();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "live/live_session.h"
+#include "results/lap_analysis.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -60,6 +61,7 @@ bool LiveSession::liveTick() {
     changed = true;
   }
   if (changed) raceOrder.sortOrder();
+  if (laps && results) laps->takeResults(*results);
 
   // 5. A new track.
   takeRaceSetup();
@@ -69,7 +71,7 @@ bool LiveSession::liveTick() {
 
   // 7. The car positions that have become due.
   const int32_t delay = env_.onlineDelayMs.load(std::memory_order_acquire);
-  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers);
+  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers, laps.get());
   return true;
 }
 
@@ -116,6 +118,7 @@ void LiveSession::loadTrack() {
   } catch (const std::bad_alloc&) {
     track.reset();  // without memory for it the track counts as not installed
   }
+  if (laps) laps->setLapLength(track && track->available() ? lapLengthOf(track.get()) : 0);
   if (track && track->available()) {
     const MapAreaSize area = env_.host.mapAreaSize();
     track->fitToWindow(area.width, area.height);

@@ -126,6 +126,9 @@ void LiveMotion::decode(const uint8_t* payload, size_t size, uint32_t now) {
     }
     mid.showTime = due - kInBetweenMs;
     next.showTime = due;
+    mid.serverTime = serverTime + static_cast<uint32_t>(k) * kSubFrameMs - kInBetweenMs;
+    next.serverTime = serverTime + static_cast<uint32_t>(k) * kSubFrameMs;
+    next.received = 1;
     // Each is dropped on its own when the queue is full; the tick may free a slot in between.
     queue_.push(mid);
     queue_.push(next);
@@ -133,7 +136,7 @@ void LiveMotion::decode(const uint8_t* payload, size_t size, uint32_t now) {
   }
 }
 
-bool LiveMotion::release(uint32_t now, uint32_t onlineDelayMs, DriverSlots& drivers) {
+bool LiveMotion::release(uint32_t now, uint32_t onlineDelayMs, DriverSlots& drivers, MotionWatcher* watcher) {
   bool shown = false;
   while (const MotionSnapshot* snapshot = queue_.peek()) {
     // Signed difference, so a tick count that wrapped since the show time still counts as later.
@@ -147,6 +150,7 @@ bool LiveMotion::release(uint32_t now, uint32_t onlineDelayMs, DriverSlots& driv
       driver->lateralCode = car.lateralCode;
       driver->seen = car.seen;
     }
+    if (watcher != nullptr) watcher->shown(*snapshot);
     queue_.pop();
     shown = true;
   }

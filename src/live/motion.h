@@ -21,6 +21,17 @@ struct CarMotion {
 struct MotionSnapshot {
   uint32_t showTime = 0;  // local tick count at which it is due, before the online delay
   CarMotion cars[kSlots] = {};
+  uint32_t serverTime = 0;  // the server's clock of the sample
+  uint8_t received = 0;     // 1: a sample of the message; 0: one added halfway between two
+};
+
+// Sees every snapshot the live tick shows, in order (the live lap traces).
+class MotionWatcher {
+ public:
+  virtual void shown(const MotionSnapshot& snapshot) = 0;
+
+ protected:
+  ~MotionWatcher() = default;
 };
 
 // Ring of snapshots between the receive thread (push) and the live tick (peek, pop). Each side
@@ -59,7 +70,7 @@ class LiveMotion {
 
   // Live tick: copies every due snapshot, in queue order, into the position fields of the drivers
   // (empty slots skipped). True when at least one snapshot was shown.
-  bool release(uint32_t now, uint32_t onlineDelayMs, DriverSlots& drivers);
+  bool release(uint32_t now, uint32_t onlineDelayMs, DriverSlots& drivers, MotionWatcher* watcher = nullptr);
 
   // Live tick, on a track change: the cars' last motion loses `seen`. The receive thread owns the
   // last motion, so the request is a flag that the next decode applies before anything else.

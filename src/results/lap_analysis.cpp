@@ -33,7 +33,11 @@ uint32_t roundMs(float ms) { return ms <= 0 ? 0 : static_cast<uint32_t>(std::lro
 
 }  // namespace
 
-LapAnalysis::LapAnalysis(double lapLength) : lapLength_(lapLength > 0 && std::isfinite(lapLength) ? lapLength : 0) {}
+LapAnalysis::LapAnalysis(double lapLength) { setLapLength(lapLength); }
+
+void LapAnalysis::setLapLength(double lapLength) {
+  lapLength_ = lapLength > 0 && std::isfinite(lapLength) ? lapLength : 0;
+}
 
 double LapAnalysis::sampleDistance(int k) const { return lapLength_ * kTrackUnitsPerRaceUnit * k / kTraceSteps; }
 
@@ -66,6 +70,7 @@ SectorTimes LapAnalysis::sectors(const LapTrace& trace) const {
 }
 
 void LapAnalysis::summarize() {
+  ++revision_;
   for (int s = 0; s < kSessionKinds; ++s) {
     SessionSectors& session = sectors_[s];
     session = SessionSectors{};
@@ -104,17 +109,29 @@ size_t LapAnalysis::memoryBytes() const {
 void LapAnalysis::reserve(size_t laps) {
   traces_.reserve(laps);
   samples_.reserve(laps * kTraceSamples);
+  bounded_ = true;
 }
 
 void LapAnalysis::clear() {
   traces_.clear();
   samples_.clear();
   sectors_ = {};
+  ++revision_;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-LapTraceBuilder::LapTraceBuilder(LapAnalysis& out, const DriverSlots& drivers) : out_(out), drivers_(drivers) {}
+LapTraceBuilder::LapTraceBuilder(LapAnalysis& out, const DriverSlots& drivers, bool growing)
+    : out_(out), drivers_(drivers), growing_(growing) {}
+
+void LapTraceBuilder::beginFrameAt(SessionKind kind, double sessionMs) {
+  framePositions_ = 0;
+  const int k = kind == SessionKind::Race ? 1 : 0;
+  if (k != session_) startSession(static_cast<uint8_t>(k));
+  anchorMs_ = sessionMs;
+  framesSinceAnchor_ = 0;
+  anchored_ = true;
+}
 
 void LapTraceBuilder::beginFrame() {
   framePositions_ = 0;
@@ -150,6 +167,7 @@ void LapTraceBuilder::endFrame() {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!drivers_[slot]) continue;
     CarState& car = cars_[slot];
+    if (growing_ && car.nextMs == kNoCrossing) takeNewCrossing(slot, car);
     if (car.nextMs != kNoCrossing && car.nextMs <= now) advance(slot, now);
     if ((framePositions_ >> slot & 1u) != 0 && car.trace >= 0)
       addPoint(car, now, static_cast<double>(frameTrackPos_[slot]), false);
@@ -188,6 +206,26 @@ void LapTraceBuilder::advance(int slot, double nowMs) {
     car.nextMs = crossingAt(table, car.cursor + 1);
     // A table out of order gives a lap that ends before it starts: it has no trace.
     if (car.nextMs != kNoCrossing && car.nextMs > crossingAt(table, car.cursor)) openLap(slot, car);
+    // A growing table does not know the end yet: the lap opens and takes it later.
+    else if (growing_ && car.nextMs == kNoCrossing && crossingAt(table, car.cursor) != kNoCrossing) openLap(slot, car);
+  }
+}
+
+// A growing table may have gained the crossing the car waits for: the open lap takes it as its end
+// (or, when it is not later than the start, loses its trace).
+void LapTraceBuilder::takeNewCrossing(int slot, CarState& car) {
+  const uint32_t* table = session_ != 0 ? drivers_[slot]->raceCrossings : drivers_[slot]->trainingCrossings;
+  const uint32_t next = crossingAt(table, car.cursor + 1);
+  if (next == kNoCrossing) return;
+  car.nextMs = next;
+  if (car.trace < 0) return;
+  LapTrace& t = out_.traces_[car.trace];
+  if (next > t.startMs) {
+    t.endMs = next;
+    t.valid = (table[car.cursor + 1] & kCrossingInvalidLap) == 0;
+  } else {
+    t.endMs = t.startMs;
+    car.trace = -1;
   }
 }
 
@@ -199,7 +237,9 @@ void LapTraceBuilder::openLap(int slot, CarState& car) {
   t.lap = static_cast<uint16_t>(car.cursor + 2);
   t.startMs = crossingAt(table, car.cursor);
   t.endMs = crossingAt(table, car.cursor + 1);
-  t.valid = (table[car.cursor + 1] & kCrossingInvalidLap) == 0;
+  t.valid = t.endMs != kNoCrossing && (table[car.cursor + 1] & kCrossingInvalidLap) == 0;
+  // Within reserved room only: the live tick does not allocate.
+  if (out_.bounded_ && out_.traces_.size() >= out_.traces_.capacity()) return;
   t.first = static_cast<uint32_t>(out_.samples_.size());
   t.known = 1;
   out_.samples_.resize(out_.samples_.size() + kTraceSamples, 0.0f);

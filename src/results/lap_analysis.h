@@ -81,6 +81,8 @@ class LapAnalysis {
   explicit LapAnalysis(double lapLength = 0);
 
   double lapLength() const { return lapLength_; }
+  // A new lap length; the traces already made are cleared with clear() by the caller.
+  void setLapLength(double lapLength);
   // The distance of sample k in track units.
   double sampleDistance(int k) const;
   const std::vector<LapTrace>& traces() const { return traces_; }
@@ -97,9 +99,12 @@ class LapAnalysis {
 
   // Heap bytes held (benchmarks print them).
   size_t memoryBytes() const;
-  // Room for `laps` traces without allocating (the live tick adds laps as they complete).
+  // Room for `laps` traces without allocating (the live tick adds laps as they complete); from
+  // then on a lap that finds no room is not traced.
   void reserve(size_t laps);
   void clear();
+  // Counts every summary and clear, so that a window can tell that a growing analysis moved on.
+  uint32_t revision() const { return revision_; }
 
  private:
   friend class LapTraceBuilder;
@@ -107,16 +112,25 @@ class LapAnalysis {
   std::vector<LapTrace> traces_;
   std::vector<float> samples_;
   std::array<SessionSectors, kSessionKinds> sectors_{};
+  bool bounded_ = false;  // reserve() fixed the room
+  uint32_t revision_ = 0;
 };
 
 // Turns frames into traces. Per frame: beginFrame, any number of sessionClock and carPosition calls
 // in the frame's order, endFrame; finish after the last frame. The crossing tables come from the
 // drivers (training or race table by the session clock's kind, as the standings take them).
+//
+// A growing builder (a live race) takes tables that gain crossings while the frames come: a lap
+// opens at its starting crossing while its ending one is still unknown, and takes its end and its
+// validity once the table tells them.
 class LapTraceBuilder {
  public:
-  LapTraceBuilder(LapAnalysis& out, const DriverSlots& drivers);
+  LapTraceBuilder(LapAnalysis& out, const DriverSlots& drivers, bool growing = false);
 
   void beginFrame();
+  // A frame whose time is known exactly: its session and the milliseconds since the session's
+  // start (in place of beginFrame and a session clock).
+  void beginFrameAt(SessionKind kind, double sessionMs);
   // A session clock record's word (kind in bits 0..7, hundredths in bits 8..31).
   void sessionClock(uint32_t clock);
   void carPosition(uint8_t slot, uint32_t trackPos);
@@ -137,9 +151,11 @@ class LapTraceBuilder {
   void openLap(int slot, CarState& car);
   void closeLap(CarState& car, bool reached);
   void addPoint(CarState& car, double ms, double pos, bool end);
+  void takeNewCrossing(int slot, CarState& car);
 
   LapAnalysis& out_;
   const DriverSlots& drivers_;
+  const bool growing_;
   std::array<CarState, kSlots> cars_{};
   int session_ = -1;  // 0 training, 1 race, -1 before the first clock
   // Frame time: the last clock that moved the time base, and the frames since then.

@@ -69,10 +69,10 @@ void lapFields(const LapAnalysis& analysis, const SessionSectors& session, int t
 
 // Present cars, those with a best lap first (fastest first, then by slot), the others in slot order.
 int orderCars(const LapAnalysis& analysis, const SessionSectors& session, const DriverSlots& drivers,
-              uint8_t (&order)[kSlots]) {
+              uint32_t shownSlots, uint8_t (&order)[kSlots]) {
   int n = 0;
   for (int slot = 0; slot < kSlots; ++slot)
-    if (drivers[slot]) order[n++] = static_cast<uint8_t>(slot);
+    if (drivers[slot] && (shownSlots >> slot & 1u) != 0) order[n++] = static_cast<uint8_t>(slot);
   auto key = [&](uint8_t slot) -> uint64_t {
     const int best = session.cars[slot].bestTrace;
     const uint64_t time = best >= 0 ? analysis.traces()[best].timeMs() : 0xFFFFFFFFull;
@@ -158,7 +158,7 @@ void drawSectorsWorking(uint32_t permille, Surface& surface) {
 }
 
 void drawSectorsTable(const LapAnalysis& analysis, const DriverSlots& drivers, SessionKind kind, Surface& surface,
-                      int followedSlot) {
+                      int followedSlot, uint32_t shownSlots) {
   const SessionSectors& session = analysis.sessionSectors(kind);
   const int line = surface.lineHeight();
   surface.setTextColour(kBlack);
@@ -169,7 +169,7 @@ void drawSectorsTable(const LapAnalysis& analysis, const DriverSlots& drivers, S
                 "Best", "S1", "S2", "S3", "Ideal");
   surface.text(kMargin, kMargin + line, titles);
   uint8_t order[kSlots];
-  const int n = orderCars(analysis, session, drivers, order);
+  const int n = orderCars(analysis, session, drivers, shownSlots, order);
   for (int i = 0; i < n; ++i) {
     const uint8_t slot = order[i];
     const int row = kSectorsHeaderRows + i;
@@ -272,8 +272,8 @@ int compareSampleAt(ChartBox box, int lineHeight, int x) {
 }
 
 void drawSectorsView(const LapAnalysis& analysis, const DriverSlots& drivers, SessionKind kind, LapPair pair,
-                     Surface& surface, int followedSlot, int hoverSample) {
-  drawSectorsTable(analysis, drivers, kind, surface, followedSlot);
+                     Surface& surface, int followedSlot, int hoverSample, uint32_t shownSlots) {
+  drawSectorsTable(analysis, drivers, kind, surface, followedSlot, shownSlots);
   const ChartBox box = compareChartBox(surface.maxCharWidth(), surface.lineHeight());
   const int count = static_cast<int>(analysis.traces().size());
   if (pair.a < 0 || pair.b < 0 || pair.a >= count || pair.b >= count) {

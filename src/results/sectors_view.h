@@ -25,9 +25,10 @@ constexpr int kSectorsRows = kSectorsTableRows + kSectorsChartRows;
 void drawSectorsWorking(uint32_t permille, Surface& surface);
 
 // The table of `kind`; the followed car's row on the follow band. Cars with a best lap come first,
-// fastest first; the others follow in slot order.
+// fastest first; the others follow in slot order. Only slots whose bit (1 << slot) is set in
+// `shownSlots` are listed (a live race lists the drivers the server named).
 void drawSectorsTable(const LapAnalysis& analysis, const DriverSlots& drivers, SessionKind kind, Surface& surface,
-                      int followedSlot = kNoSlot);
+                      int followedSlot = kNoSlot, uint32_t shownSlots = 0xFFFFFFFF);
 
 // The two laps a comparison shows by default: the followed car's best lap against the session's best,
 // or against the best lap of the fastest other car when the followed car holds the session's best;
@@ -47,7 +48,8 @@ int compareSampleAt(ChartBox box, int lineHeight, int x);
 
 // The whole picture: the table and the chart of `pair` (a line instead when there is no pair).
 void drawSectorsView(const LapAnalysis& analysis, const DriverSlots& drivers, SessionKind kind, LapPair pair,
-                     Surface& surface, int followedSlot = kNoSlot, int hoverSample = -1);
+                     Surface& surface, int followedSlot = kNoSlot, int hoverSample = -1,
+                     uint32_t shownSlots = 0xFFFFFFFF);
 
 // A cross on the track outline at `distance` track units from the line (the place a hovered sample
 // stands for), in kHoverColour; nothing without sections.

@@ -137,6 +137,18 @@ TEST_F(LiveResults, ANewDriverInASlotClearsItsLapsInBothSessions) {
   EXPECT_EQ(race().cars[2].laps.size(), 1u);
 }
 
+// The sectors window finds the live race's growing traces, with nothing to wait for.
+TEST_F(LiveResults, TheLapTracesOfTheLiveRaceAreTheCurrentLapAnalysis) {
+  ASSERT_NE(session->laps, nullptr) << "made with the session";
+  uint32_t progress = 0;
+  EXPECT_TRUE(lapAnalysisStarted(sources));
+  EXPECT_EQ(currentLapAnalysis(sources, progress), &session->laps->analysis());
+  EXPECT_EQ(progress, 1000u);
+  closeSources(sources);
+  EXPECT_FALSE(lapAnalysisStarted(sources));
+  EXPECT_EQ(currentLapAnalysis(sources, progress), nullptr);
+}
+
 TEST_F(LiveResults, GoWithTheSession) {
   meeting();
   const uint32_t generation = sources.resultsGeneration;

@@ -113,6 +113,22 @@ TEST(SectorsView, TheTableMarksTheSessionsBestPurpleAndTheDriversOwnBestGreen) {
   EXPECT_EQ(band.front().front().second, 2 + 3 * followed.lineHeight());  // the table's second row
 }
 
+// A live race lists only the drivers the server named: the other slots' placeholders stay out.
+TEST(SectorsView, TheTableListsOnlyTheShownSlots) {
+  const Traced t;
+  auto names = [&](uint32_t shown) {
+    RecordingSurface s;
+    drawSectorsTable(t.analysis, t.drivers, SessionKind::Training, s, kNoSlot, shown);
+    std::vector<std::string> out;
+    for (const auto& [text, colour] : texts(s))
+      if (text == "Ada Lind        " || text == "Bo Kern         ") out.push_back(text);
+    return out;
+  };
+  EXPECT_EQ(names(0xFFFFFFFF), (std::vector<std::string>{"Ada Lind        ", "Bo Kern         "}));
+  EXPECT_EQ(names(1u << 5), (std::vector<std::string>{"Bo Kern         "}));
+  EXPECT_TRUE(names(1u << 3).empty()) << "a slot without a driver lists nobody";
+}
+
 TEST(SectorsView, TheDefaultComparisonIsTheFollowedDriversBestAgainstTheSessionsBest) {
   const Traced t;
   struct Case {

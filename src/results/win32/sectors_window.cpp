@@ -11,6 +11,7 @@
 #include "app/win32/map_changes.h"
 #include "app/win32/map_view.h"
 #include "app/win32/win_util.h"
+#include "live/live_session.h"
 #include "platform/surface.h"
 #include "results/sectors_view.h"
 
@@ -32,16 +33,26 @@ struct SectorsWindowState {
   const LapAnalysis* shownAnalysis = nullptr;
   const void* shownReplay = nullptr;
   uint32_t shownProgress = 0;
+  uint32_t shownRevision = 0;  // a live race's traces grow under the same analysis
+  uint32_t shownSlots = 0;
   int shownFollowed = kNoSlot;
   int hoverSample = -1;
   bool registered = false;
 };
 SectorsWindowState state;
 
+// A live race lists the drivers the server named; a replay every driver it holds.
+uint32_t liveShownSlots() {
+  if (appState.currentReplay || !appState.currentLive) return 0xFFFFFFFF;
+  return appState.currentLive->namedSlots();
+}
+
 void drawSectors(Surface& surface) {
   uint32_t progress = 0;
   const LapAnalysis* analysis = currentLapAnalysis(appState, progress);
   state.shownAnalysis = analysis;
+  state.shownRevision = analysis != nullptr ? analysis->revision() : 0;
+  state.shownSlots = liveShownSlots();
   state.shownReplay = appState.currentReplay.get();
   state.shownProgress = progress;
   state.shownFollowed = followedSlot(appState);
@@ -53,7 +64,8 @@ void drawSectors(Surface& surface) {
     drawSectorsWorking(progress, surface);
   } else {
     const LapPair pair = defaultComparison(*analysis, state.session, state.shownFollowed);
-    drawSectorsView(*analysis, *drivers, state.session, pair, surface, state.shownFollowed, state.hoverSample);
+    drawSectorsView(*analysis, *drivers, state.session, pair, surface, state.shownFollowed, state.hoverSample,
+                    liveShownSlots());
   }
 }
 
@@ -61,6 +73,7 @@ bool pictureOutdated() {
   uint32_t progress = 0;
   const LapAnalysis* analysis = currentLapAnalysis(appState, progress);
   return state.shownAnalysis != analysis || state.shownReplay != appState.currentReplay.get() ||
+         (analysis != nullptr && state.shownRevision != analysis->revision()) || state.shownSlots != liveShownSlots() ||
          (analysis == nullptr && state.shownProgress != progress) || state.shownFollowed != followedSlot(appState);
 }
 
