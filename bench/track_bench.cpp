@@ -62,6 +62,26 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMicrosecond);
 
+// The same repaint zoomed in 8x with the camera moving the middle every round, as a followed car
+// does: the outline is drawn whole (off-map parts included) from the zoomed transform.
+void BM_RepaintZoomed8xMoving(benchmark::State& state) {
+  Fixture f;
+  f.track->view.zoomAbout(400, 300, 8);
+  RecordingSurface surface;
+  surface.calls.reserve(4096);
+  double step = 0;
+  for (auto _ : state) {
+    surface.clear();
+    f.track->view.centreOn(f.track->view.fitCentreX + step, f.track->view.fitCentreY);
+    step = step > 1000 ? 0 : step + 7;
+    f.track->draw(surface);
+    for (const Driver& d : f.drivers) drawCarMarker(d, surface, *f.track);
+    benchmark::DoNotOptimize(surface.calls.data());
+  }
+  state.counters["calls"] = static_cast<double>(surface.calls.size());
+}
+BENCHMARK(BM_RepaintZoomed8xMoving)->Unit(benchmark::kMicrosecond);
+
 void BM_MapPoint32(benchmark::State& state) {
   Fixture f;
   const uint32_t step = f.length / 32;

@@ -28,6 +28,7 @@ bool follow(RaceSources& sources, int slot) {
   if (sources.followed == slot && sources.followedOf == source) return false;
   sources.followed = slot;
   sources.followedOf = source;
+  if (slot == kNoSlot) sources.cameraFollows = false;
   ++sources.followGeneration;
   return true;
 }
@@ -69,6 +70,34 @@ bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step, const Res
   else
     row = std::clamp(row + step, 0, session.rowCount - 1);
   return follow(sources, session.rows[row].slot);
+}
+
+bool toggleCamera(RaceSources& sources) {
+  if (sources.cameraFollows) {
+    sources.cameraFollows = false;
+    return true;
+  }
+  Track* track = currentTrack(sources);
+  if (followedSlot(sources) == kNoSlot || !track || !track->available()) return false;
+  sources.cameraFollows = true;
+  ViewTransform& view = track->view;
+  if (!view.zoomed()) view.zoomAbout(view.width / 2.0, view.height / 2.0, kCameraZoom);
+  cameraStep(sources);
+  return true;
+}
+
+bool cameraStep(RaceSources& sources) {
+  if (!sources.cameraFollows) return false;
+  if (sources.followed == kNoSlot || sources.followedOf != currentSource(sources)) {
+    sources.cameraFollows = false;
+    return false;
+  }
+  const int slot = followedSlot(sources);
+  Track* track = currentTrack(sources);
+  const DriverSlots* drivers = currentDrivers(sources);
+  MapPoint p;
+  if (slot == kNoSlot || !track || !drivers || !carTrackPoint(*(*drivers)[slot], *track, p)) return false;
+  return track->view.centreOn(p.x, p.y);
 }
 
 bool endFollowingOfDeparted(RaceSources& sources) {

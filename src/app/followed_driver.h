@@ -24,6 +24,15 @@ bool moveFollowedRow(RaceSources& sources, SessionKind kind, int step, const Res
 // driver. True when it ended.
 bool endFollowingOfDeparted(RaceSources& sources);
 
+// "Camera follows": switches the camera on (with a car followed; a fitted view is zoomed in
+// kCameraZoom times about its middle first) or off. True when it changed. Following nobody
+// switches it off.
+constexpr double kCameraZoom = 4.0;
+bool toggleCamera(RaceSources& sources);
+// Puts the followed car in the middle of the zoomed map while the camera follows; a car that left
+// its slot leaves the view where it was. True when the view moved.
+bool cameraStep(RaceSources& sources);
+
 // The car listed on the standings window's pixel row `y` (lines of `lineHeight`), or kNoSlot.
 int standingsSlotAt(const RaceSources& sources, int y, int lineHeight);
 // The car in the results table of `kind` at pixel row `y`, or kNoSlot.

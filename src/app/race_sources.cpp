@@ -317,6 +317,7 @@ void closeSources(RaceSources& sources) {
   sources.lapJob.reset();
   sources.lapJobOf = nullptr;
   sources.hoverDistance = -1;
+  sources.cameraFollows = false;
 }
 
 void fitSourceToMapArea(RaceSources& sources, int width, int height) {

@@ -52,6 +52,8 @@ struct RaceSources {
   // The place on the track a hover over the lap comparison stands for, in track units from the
   // line; below 0: none. The map overlay draws a cross there.
   double hoverDistance = -1;
+  // "Camera follows": the zoomed map keeps the followed car in its middle (app/followed_driver.h).
+  bool cameraFollows = false;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.

@@ -31,6 +31,7 @@ constexpr int ExportResults = CMD_EXPORT_RESULTS;
 constexpr int ResultsWindow = CMD_RESULTS_WINDOW;
 constexpr int SectorsWindow = CMD_SECTORS_WINDOW;
 constexpr int Keys = CMD_KEYS;
+constexpr int CameraFollows = CMD_CAMERA_FOLLOWS;
 }  // namespace cmd
 
 // The map area (the main window's client area below the toolbar) in pixels.

@@ -287,9 +287,7 @@ void drawSectorsView(const LapAnalysis& analysis, const DriverSlots& drivers, Se
 void drawTrackCross(const Track& track, double distance, Surface& surface) {
   if (!track.first || !(distance >= 0) || distance > 4e9) return;
   const MapPoint p = track.first->mapPoint(static_cast<uint32_t>(distance), 0);
-  const double scaleX = track.scaleX != 0 ? track.scaleX : 1;
-  const double scaleY = track.scaleY != 0 ? track.scaleY : 1;
-  const double fx = p.x / scaleX + track.originX, fy = track.originY - p.y / scaleY;
+  const double fx = track.mapX(p.x), fy = track.mapY(p.y);
   if (!(std::fabs(fx) < 1e6 && std::fabs(fy) < 1e6)) return;
   const int x = static_cast<int>(fx), y = static_cast<int>(fy);
   const Rgb pen = surface.setPen(kHoverColour);

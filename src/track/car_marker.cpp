@@ -28,15 +28,19 @@ const MarkerColours& markerColoursFor(uint32_t carType) {
   return carType < kCarTypes ? kMarkerColours[carType] : kUnknownCarColours;
 }
 
-bool carMarkerPoint(const Driver& driver, const Track& track, MarkerPoint& point) {
+bool carTrackPoint(const Driver& driver, const Track& track, MapPoint& point) {
   if (driver.seen == 0 || !track.first) return false;
   const int32_t distance = truncClamp(static_cast<int32_t>(driver.trackPos) * kTrackUnitsPerRaceUnit);
   const int32_t lateral = truncClamp(driver.lateral * kTrackUnitsPerRaceUnit);
-  const MapPoint p = track.first->mapPoint(static_cast<uint32_t>(distance), lateral);
-  const double scaleX = track.scaleX != 0 ? track.scaleX : 1;
-  const double scaleY = track.scaleY != 0 ? track.scaleY : 1;
-  point.x = truncClamp(p.x / scaleX + track.originX, -kPixelLimit, kPixelLimit);
-  point.y = truncClamp(track.originY - p.y / scaleY, -kPixelLimit, kPixelLimit);
+  point = track.first->mapPoint(static_cast<uint32_t>(distance), lateral);
+  return true;
+}
+
+bool carMarkerPoint(const Driver& driver, const Track& track, MarkerPoint& point) {
+  MapPoint p;
+  if (!carTrackPoint(driver, track, p)) return false;
+  point.x = truncClamp(track.mapX(p.x), -kPixelLimit, kPixelLimit);
+  point.y = truncClamp(track.mapY(p.y), -kPixelLimit, kPixelLimit);
   return true;
 }
 

@@ -15,6 +15,8 @@ struct MarkerPoint {
   int32_t x = 0, y = 0;
 };
 bool carMarkerPoint(const Driver& driver, const Track& track, MarkerPoint& point);
+// The same car's point in track units; false as above.
+bool carTrackPoint(const Driver& driver, const Track& track, MapPoint& point);
 
 // Draws one car (disc, tick, name) at its mapped position; nothing when `seen` is 0.
 void drawCarMarker(const Driver& driver, Surface& surface, const Track& track);

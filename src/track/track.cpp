@@ -89,8 +89,28 @@ bool readTrackFile(FileReader& reader, Track& track) {
   return true;
 }
 
-int32_t Track::pixelX(int32_t x) const { return wrapAdd(safeDiv(x, scaleX), originX); }
-int32_t Track::pixelY(int32_t y) const { return wrapSub(originY, safeDiv(y, scaleY)); }
+namespace {
+// Zoomed pixels stay within this, as the markers' do, so that small offsets never overflow.
+constexpr int32_t kZoomedPixelLimit = 1 << 30;
+}  // namespace
+
+int32_t Track::pixelX(int32_t x) const {
+  if (view.zoomed()) return truncClamp(std::floor(view.mapX(x)), -kZoomedPixelLimit, kZoomedPixelLimit);
+  return wrapAdd(safeDiv(x, scaleX), originX);
+}
+int32_t Track::pixelY(int32_t y) const {
+  if (view.zoomed()) return truncClamp(std::floor(view.mapY(y)), -kZoomedPixelLimit, kZoomedPixelLimit);
+  return wrapSub(originY, safeDiv(y, scaleY));
+}
+
+double Track::mapX(double x) const {
+  if (view.zoomed()) return view.mapX(x);
+  return x / (scaleX != 0 ? double(scaleX) : 1.0) + originX;
+}
+double Track::mapY(double y) const {
+  if (view.zoomed()) return view.mapY(y);
+  return originY - y / (scaleY != 0 ? double(scaleY) : 1.0);
+}
 
 void Track::fitToWindow(int32_t width, int32_t height) {
   if (!first) return;
@@ -106,6 +126,7 @@ void Track::fitToWindow(int32_t width, int32_t height) {
   const int32_t twice = wrapMul(2, scale);
   originX = wrapSub(width / 2, safeDiv(wrapAdd(b.maxX, b.minX), twice));
   originY = wrapAdd(safeDiv(wrapAdd(b.maxY, b.minY), twice), height / 2);
+  view.fitted(scale, originX, originY, width, height);
 }
 
 void Track::draw(Surface& surface) const {

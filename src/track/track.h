@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "track/view_transform.h"
+
 class Surface;
 class Track;
 
@@ -79,13 +81,19 @@ class Track {
   void fitToWindow(int32_t width, int32_t height);
   // The outline of every section, then the start cross, with the surface's current pen.
   void draw(Surface& surface) const;
-  // The outline's integer pixel mapping of a track point (valid after fitToWindow).
+  // The outline's pixel mapping of a track point (valid after fitToWindow): the fit's integer
+  // transform at the fitted view, the zoomed view's otherwise.
   int32_t pixelX(int32_t x) const;
   int32_t pixelY(int32_t y) const;
+  // The same in floating point, for the car markers and the marks drawn over the map.
+  double mapX(double x) const;
+  double mapY(double y) const;
 
   char displayName[100] = {};
   TrackHeader header;
   int32_t block64[16] = {};
   std::unique_ptr<TrackSection> first;
   int32_t scaleX = 1, scaleY = 1, originX = 0, originY = 0;
+  // Zoom and centre over the fit; a new Track starts at the fitted view.
+  ViewTransform view;
 };

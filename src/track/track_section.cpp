@@ -85,7 +85,9 @@ void TrackSection::drawOutline(Surface& surface) const {
       const double dy = static_cast<double>(s->endY) - s->startY;
       const int64_t chord = static_cast<int64_t>(std::sqrt(dx * dx + dy * dy));
       const int64_t scale = t.scaleX != 0 ? t.scaleX : 1;
-      if (chord / scale >= 4) {
+      // Zoomed, the chord is measured in the zoomed view's pixels.
+      const bool showsArc = t.view.zoomed() ? chord / t.view.unitsPerPixel() >= 4 : chord / scale >= 4;
+      if (showsArc) {
         // The end points lie on the circle at lateral offset 0.
         const int32_t radius = wrapAdd(s->r0(), t.lateralReference());
         const int32_t colA = t.pixelX(wrapSub(s->record.cx, radius));

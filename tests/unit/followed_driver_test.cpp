@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,6 +292,50 @@ TEST(FollowedLiveDriver, ANewDriverInTheSlotEndsFollowing) {
   ASSERT_TRUE(chooseFollowed(sources, 2)) << "the new driver can be followed";
   closeSources(sources);
   EXPECT_EQ(followedSlot(sources), kNoSlot);
+}
+
+// "Camera follows": only with a car followed; it zooms a fitted map in and keeps the car's disc in
+// the middle of the 640 x 480 map while the replay plays; following nobody or a new source ends it.
+TEST_F(FollowedDriver, TheCameraKeepsTheFollowedCarInTheMiddle) {
+  EXPECT_FALSE(toggleCamera(sources));  // nobody followed
+  EXPECT_FALSE(sources.cameraFollows);
+  ASSERT_TRUE(chooseFollowed(sources, 7));
+  ASSERT_TRUE(toggleCamera(sources));
+  ASSERT_TRUE(sources.cameraFollows);
+  EXPECT_DOUBLE_EQ(replay().track->view.zoom, kCameraZoom);
+  auto centredOn = [&](int slot) {
+    const std::vector<int> disc = discOf(slot);
+    return disc.size() == 4 && std::abs((disc[0] + disc[2]) / 2 - 320) <= 1 && std::abs((disc[1] + disc[3]) / 2 - 240) <= 1;
+  };
+  EXPECT_TRUE(centredOn(7));
+  runReplayCommand(sources, cmd::Play);
+  int moved = 0;
+  for (int t = 0; t < 20; ++t) {
+    clock.advance(100);
+    stepSource(sources);
+    moved += cameraStep(sources);
+    EXPECT_TRUE(centredOn(7)) << t;
+  }
+  EXPECT_GT(moved, 10);
+  // A hand on the zoom keeps the camera; following nobody ends it and leaves the view.
+  const double zoom = replay().track->view.zoom;
+  ASSERT_TRUE(endFollowing(sources));
+  EXPECT_FALSE(sources.cameraFollows);
+  clock.advance(100);
+  stepSource(sources);
+  EXPECT_FALSE(cameraStep(sources));
+  EXPECT_DOUBLE_EQ(replay().track->view.zoom, zoom);
+  // Off again by the toggle, and with a new source.
+  ASSERT_TRUE(chooseFollowed(sources, 3));
+  ASSERT_TRUE(toggleCamera(sources));
+  ASSERT_TRUE(toggleCamera(sources));
+  EXPECT_FALSE(sources.cameraFollows);
+  ASSERT_TRUE(toggleCamera(sources));
+  closeSources(sources);
+  EXPECT_FALSE(sources.cameraFollows);
+  openReplay();
+  EXPECT_FALSE(replay().track->view.zoomed());
+  EXPECT_FALSE(cameraStep(sources));
 }
 
 }  // namespace

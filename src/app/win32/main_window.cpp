@@ -9,6 +9,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/dpi.h"
 #include "app/win32/follow_input.h"
+#include "app/win32/map_input.h"
 #include "app/win32/map_view.h"
 #include "app/win32/remembered_windows.h"
 #include "app/win32/replay_loading.h"
@@ -161,7 +162,8 @@ void onEraseBackground(HDC dc) {
 void onTimer(HWND window) {
   const bool stepped = stepSource(appState);
   followReplayTimeline();
-  if (!stepped) return;
+  // A camera that moved the view has the whole map area drawn again.
+  if (cameraAfterStep(window) || !stepped) return;
   // The outline stays while the fit and the track stay (a refit or another track forgets the last
   // step): only what is drawn over it can change from step to step. A live tick always asks for a
   // repaint; an overlay that did not change invalidates nothing.
@@ -258,6 +260,9 @@ bool onCommand(HWND window, int id) {
       openSectorsWindow(appState.instance);
       if (appState.alwaysOnTop) setTopmost(sectorsWindow(), true);
       return true;
+    case cmd::CameraFollows:
+      toggleCameraCommand(window);
+      return true;
     case cmd::LoadReplay:
       loadReplayCommand(window);
       return true;
@@ -314,7 +319,26 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       onTimer(window);
       return 0;
     case WM_KEYDOWN:
-      if (timelineKey(window, wParam) || followEscapeKey(wParam)) return 0;
+      if (timelineKey(window, wParam) || followEscapeKey(wParam) || mapViewKey(window, wParam)) return 0;
+      break;
+    case WM_MOUSEWHEEL:
+      mapWheel(window, wParam, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      mapButtonDown(window, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      mapMouseMove(window, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      mapButtonUp(window);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      mapDoubleClick(window, lParam);
+      return 0;
+    case WM_SETCURSOR:
+      if (mapSetCursor(window, lParam)) return TRUE;
       break;
     case WM_HSCROLL:
       timelineScroll(window, wParam);
@@ -341,8 +365,9 @@ bool registerMainWindowClass(HINSTANCE instance) {
   // CS_OWNDC: the timer draws the map through the window's own device as it was left. A device
   // from the shared cache is reset to the default font each time, which under Wine reads the X
   // resources for font smoothing again (files opened, dozens of times a second during playback).
+  // CS_DBLCLKS: a double click on the map gives back the fitted view.
   return registerWindowClass(instance, appState.mainWindowClass, mainWindowProc, MAKEINTRESOURCEA(IDR_MAIN_MENU),
-                             CS_OWNDC);
+                             CS_OWNDC | CS_DBLCLKS);
 }
 
 RECT mapAreaRect(HWND window) {

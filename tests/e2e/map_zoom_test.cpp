@@ -1,0 +1,210 @@
+// Zoom, pan and the camera on the map of a replay: the wheel and + zoom (the picture changes), 0,
+// - back to the start and a double click give back the fitted picture pixel for pixel, a drag with
+// the left button moves the zoomed picture, and "Camera follows" keeps the followed car's ring in
+// the middle of the map while the replay plays.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "driver/image.h"
+#include "driver/map_area.h"
+#include "driver/poll.h"
+#include "driver/probe.h"
+#include "driver/replay_test.h"
+#include "driver/windows.h"
+
+namespace {
+
+constexpr char kStandingsClass[] = "Kervio Standings Window";
+constexpr int kCameraFollows = 33184;
+constexpr COLORREF kRing = RGB(255, 0, 255);
+
+void key(HWND window, WPARAM virtualKey) { PostMessageA(window, WM_KEYDOWN, virtualKey, 1); }
+
+int fixedLineHeight() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmHeight;
+}
+
+bool dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; }
+
+// Of the dark pixels of `a` (track lines; the clock line's corner left out) whose place shifted by
+// (dx, dy) lies in `b`, the share that are dark there too.
+double darkShifted(const Image& a, const Image& b, int dx, int dy) {
+  int same = 0, all = 0;
+  auto clock = [](int x, int y) { return x < 120 && y < 20; };
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!dark(a.pixel(x, y)) || clock(x, y) || clock(x + dx, y + dy) || x + dx < 0 || x + dx >= b.width ||
+          y + dy < 0 || y + dy >= b.height)
+        continue;
+      ++all;
+      same += dark(b.pixel(x + dx, y + dy));
+    }
+  return all > 20 ? double(same) / all : 0;
+}
+
+class MapZoom : public ReplayTest {
+ protected:
+  void startWithReplay(bool paused) {
+    ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+    ASSERT_NO_FATAL_FAILURE(loadReplay("meeting.rpy"));
+    ASSERT_TRUE(waitForReplayTitle("meeting.rpy"));
+    if (!paused) return;
+    ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+    key(mainWindow_, VK_END);
+    ASSERT_TRUE(stillMap(fitted_, 200)) << "no still picture of the map";
+    ASSERT_GT(shareOfDark(fitted_), 0.001) << "no track on the map";
+  }
+  // The map area's middle in client coordinates.
+  POINT middle() {
+    const RECT area = mapAreaInWindow(mainWindow_);
+    RECT window{};
+    GetWindowRect(mainWindow_, &window);
+    POINT origin{0, 0};
+    ClientToScreen(mainWindow_, &origin);
+    const int left = area.left - (origin.x - window.left), top = area.top - (origin.y - window.top);
+    return {left + (area.right - area.left) / 2, top + (area.bottom - area.top) / 2};
+  }
+  void wheel(POINT client, int delta) {
+    POINT screen = client;
+    ClientToScreen(mainWindow_, &screen);
+    PostMessageA(mainWindow_, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+  }
+  // Waits for a still map that differs from (or equals) the fitted picture.
+  ::testing::AssertionResult mapIsFitted(bool fitted, Image& map) {
+    if (waitFor([&] { return stillMap(map, 200) && samePicture(map, fitted_) == fitted; }, kWindowWaitMs, 100))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (fitted ? "the map is not the fitted picture" : "the map did not zoom");
+  }
+
+  Image fitted_;
+};
+
+TEST_F(MapZoom, WheelAndKeysZoomAndZeroOrADoubleClickGiveBackTheFittedPicture) {
+  ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
+  saveScreenshot("zoom_fitted.png", fitted_);
+  const POINT m = middle();
+  Image zoomed, map;
+
+  wheel({m.x - 60, m.y - 20}, 2 * WHEEL_DELTA);  // two notches in about a point left of the middle
+  EXPECT_TRUE(mapIsFitted(false, zoomed));
+  EXPECT_GT(shareOfDark(zoomed), 0.0) << "the zoomed map shows no track";
+  saveScreenshot("zoom_wheel.png", zoomed);
+  key(mainWindow_, '0');
+  EXPECT_TRUE(mapIsFitted(true, map));
+
+  // + about the middle, then - back: the fitted view itself, not a near copy.
+  key(mainWindow_, VK_ADD);
+  EXPECT_TRUE(mapIsFitted(false, map));
+  EXPECT_FALSE(samePicture(map, zoomed)) << "+ zoomed about the same point as the wheel";
+  key(mainWindow_, VK_SUBTRACT);
+  EXPECT_TRUE(mapIsFitted(true, map));
+
+  // Zooming out of the fitted view changes nothing; a double click gives it back.
+  key(mainWindow_, VK_OEM_MINUS);
+  wheel(m, -WHEEL_DELTA);
+  EXPECT_TRUE(holdsFor([&] { return stillMap(map, 100) && samePicture(map, fitted_); }, 600, 200));
+  key(mainWindow_, VK_OEM_PLUS);
+  EXPECT_TRUE(mapIsFitted(false, map));
+  PostMessageA(mainWindow_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+  EXPECT_TRUE(mapIsFitted(true, map));
+  EXPECT_TRUE(closeKervio(0));
+}
+
+TEST_F(MapZoom, ADragPansTheZoomedMap) {
+  ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
+  const POINT m = middle();
+  Image before, after;
+  // The fitted map does not pan.
+  PostMessageA(mainWindow_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+  PostMessageA(mainWindow_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x + 40, m.y + 25));
+  PostMessageA(mainWindow_, WM_LBUTTONUP, 0, MAKELPARAM(m.x + 40, m.y + 25));
+  EXPECT_TRUE(holdsFor([&] { return stillMap(after, 100) && samePicture(after, fitted_); }, 600, 200));
+
+  key(mainWindow_, VK_ADD);
+  key(mainWindow_, VK_ADD);
+  ASSERT_TRUE(mapIsFitted(false, before));
+  saveScreenshot("zoom_before_drag.png", before);
+  PostMessageA(mainWindow_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+  PostMessageA(mainWindow_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x - 20, m.y + 10));
+  PostMessageA(mainWindow_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x - 40, m.y + 25));
+  PostMessageA(mainWindow_, WM_LBUTTONUP, 0, MAKELPARAM(m.x - 40, m.y + 25));
+  ASSERT_TRUE(waitFor([&] { return stillMap(after, 200) && !samePicture(after, before); }, kWindowWaitMs, 100))
+      << "the drag did not move the map";
+  saveScreenshot("zoom_dragged.png", after);
+  // The track moved with the pointer: its lines are found again 40 left and 25 down.
+  EXPECT_GT(darkShifted(before, after, -40, 25), 0.9);
+  EXPECT_LT(darkShifted(before, after, 0, 0), 0.5);
+  EXPECT_TRUE(closeKervio(0));
+}
+
+TEST_F(MapZoom, TheCameraKeepsTheFollowedCarInTheMiddleWhileTheReplayPlays) {
+  // Paused at the end, where the standings list the race; the leader is followed, then the replay
+  // plays on from 60 s before the end.
+  ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
+  HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
+  ASSERT_NE(standings, nullptr);
+  const int lh = fixedLineHeight();
+  PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));  // the leader
+  PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
+  Image map;
+  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; }))
+      << "no ring on the map";
+
+  key(mainWindow_, VK_PRIOR);
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPlay));
+  key(mainWindow_, 'C');
+  Probe probe;
+  ASSERT_TRUE(probe.attach(mainWindow_, kWindowWaitMs)) << "kvhook.dll does not answer";
+  EXPECT_TRUE(waitFor([&] { return (probe.menuState(kCameraFollows) & MF_CHECKED) != 0; }))
+      << "\"Camera follows\" is not checked";
+
+  // While the replay plays, every picture has the ring around the middle of the map.
+  int pictures = 0, centred = 0;
+  RECT lastBox{};
+  const DWORD end = GetTickCount() + 4000;
+  while (GetTickCount() < end) {
+    if (!captureMapArea(map)) continue;
+    RECT box{map.width, map.height, -1, -1};
+    for (int y = 0; y < map.height; ++y)
+      for (int x = 0; x < map.width; ++x)
+        if (map.pixel(x, y) == kRing) {
+          box.left = std::min<LONG>(box.left, x);
+          box.top = std::min<LONG>(box.top, y);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    if (box.right < 0) continue;
+    ++pictures;
+    lastBox = box;
+    const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    centred += std::abs(cx - map.width / 2) <= 4 && std::abs(cy - map.height / 2) <= 4;
+    Sleep(100);
+  }
+  saveScreenshot("zoom_camera.png", map);
+  ASSERT_GE(pictures, 5);
+  EXPECT_EQ(centred, pictures) << "last ring box " << lastBox.left << "," << lastBox.top << " - " << lastBox.right
+                               << "," << lastBox.bottom << " in " << map.width << " x " << map.height;
+  EXPECT_FALSE(samePicture(map, fitted_));
+
+  // A drag by hand takes over: the camera is off.
+  const POINT m = middle();
+  PostMessageA(mainWindow_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+  PostMessageA(mainWindow_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x + 30, m.y));
+  PostMessageA(mainWindow_, WM_LBUTTONUP, 0, MAKELPARAM(m.x + 30, m.y));
+  EXPECT_TRUE(waitFor([&] { return (probe.menuState(kCameraFollows) & MF_CHECKED) == 0; }))
+      << "panning by hand leaves the camera on";
+  EXPECT_TRUE(closeKervio(0));
+}
+
+}  // namespace
