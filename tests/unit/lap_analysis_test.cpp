@@ -343,7 +343,7 @@ TEST_F(LapAnalysisTest, TheExportsCarryTheSectorsWhole) {
               "lap": 3,
               "crossing_ms": 151000,
               "time_ms": null,
-              "time": "-.--",
+              "time": null,
               "valid": false,
               "sectors_ms": [
                 25000,
