@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "demo_meeting.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "replay/replay_player.h"
@@ -25,35 +26,14 @@
 
 namespace {
 
-struct Hour {
-  std::filesystem::path folder;
-  std::string zem;
-  bool ok = false;
-
-  Hour() {
-    std::string tools;
-    if (const char* env = std::getenv("KERVIO_TOOLS_DIR")) {
-      tools = env;
-    } else {
-      std::error_code ec;
-      tools = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools").string();
-    }
-    folder = std::filesystem::temp_directory_path() / ("kervio_lap_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    zem = (folder / "zem").string();
-    const std::string install = tools + "/zemtrack install '" + zem + "' --track demo --preset demo >/dev/null";
-    ok = std::system(install.c_str()) == 0 && write(tools, 20) && write(tools, 31);
+struct Hour : DemoMeetingFolder {
+  Hour() : DemoMeetingFolder("kervio_lap_bench_") {
+    ok = ok && write(20) && write(31);
     if (!ok) std::fprintf(stderr, "lap_analysis_bench: could not write the meetings with the tools in %s\n", tools.c_str());
   }
-  ~Hour() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
   std::string replay(int drivers) const { return (folder / ("hour" + std::to_string(drivers) + ".rpy")).string(); }
-  bool write(const std::string& tools, int drivers) const {
-    const std::string command = tools + "/zemreplay --zem '" + zem + "' --track demo --out '" + replay(drivers) +
-                                "' --training 3600 --race 60 --drivers " + std::to_string(drivers) + " >/dev/null";
-    return std::system(command.c_str()) == 0;
+  bool write(int drivers) const {
+    return writeReplay(replay(drivers), "--training 3600 --race 60 --drivers " + std::to_string(drivers));
   }
 };
 

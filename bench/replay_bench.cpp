@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_meeting.h"
 #include "platform/recording.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -29,28 +30,13 @@
 
 namespace {
 
-struct Meeting {
-  std::filesystem::path folder;
-  std::string zem, replay, head;  // head: the replay up to its first frame, without frames
+struct Meeting : DemoMeetingFolder {
+  std::string replay, head;  // head: the replay up to its first frame, without frames
   uint64_t trainingBytes = 0;  // from the file start to the end of the first race frame
-  bool ok = false;
 
-  Meeting() {
-    std::string tools;
-    if (const char* env = std::getenv("KERVIO_TOOLS_DIR")) {
-      tools = env;
-    } else {
-      std::error_code ec;
-      tools = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools").string();
-    }
-    folder = std::filesystem::temp_directory_path() / ("kervio_replay_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    zem = (folder / "zem").string();
+  Meeting() : DemoMeetingFolder("kervio_replay_bench_") {
     replay = (folder / "hour.rpy").string();
-    const std::string install = tools + "/zemtrack install '" + zem + "' --track demo --preset demo >/dev/null";
-    const std::string write = tools + "/zemreplay --zem '" + zem + "' --track demo --out '" + replay +
-                              "' --training 3600 --race 60 --drivers 20 >/dev/null";
-    ok = std::system(install.c_str()) == 0 && std::system(write.c_str()) == 0;
+    ok = ok && writeReplay(replay, "--training 3600 --race 60 --drivers 20");
     if (ok) {
       NullHost host;
       SteadyClock clock;
@@ -62,10 +48,6 @@ struct Meeting {
       std::ofstream(head, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     if (!ok) std::fprintf(stderr, "replay_bench: could not write the meeting with the tools in %s\n", tools.c_str());
-  }
-  ~Meeting() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 };
 

@@ -94,13 +94,7 @@ void drawTable(const SessionResults& session, const DriverSlots& drivers, int fo
 }
 
 void drawFrame(ChartBox box, const char* title, Surface& surface) {
-  const Rgb pen = surface.setPen(kGrey);
-  surface.moveTo(box.x, box.y);
-  surface.lineTo(box.x + box.width, box.y);
-  surface.lineTo(box.x + box.width, box.y + box.height);
-  surface.lineTo(box.x, box.y + box.height);
-  surface.lineTo(box.x, box.y);
-  surface.setPen(pen);
+  drawChartOutline(box, surface);
   surface.text(box.x + 2, box.y + 2, title);
 }
 
@@ -344,4 +338,14 @@ void drawResultsView(const Results* results, const DriverSlots* drivers, Session
                  moment == ResultsMoment::AsOfNow ? "[As of now]  Final  (N)" : " As of now  [Final] (N)");
   drawLapChart(session, *drivers, lapChartBox(w, h), surface, followedSlot);
   drawLapTimeChart(session, *drivers, lapTimeChartBox(w, h), surface, followedSlot);
+}
+
+void drawChartOutline(ChartBox box, Surface& surface) {
+  const Rgb pen = surface.setPen(kGrey);
+  surface.moveTo(box.x, box.y);
+  surface.lineTo(box.x + box.width, box.y);
+  surface.lineTo(box.x + box.width, box.y + box.height);
+  surface.lineTo(box.x, box.y + box.height);
+  surface.lineTo(box.x, box.y);
+  surface.setPen(pen);
 }

@@ -28,6 +28,8 @@ struct ChartBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 ChartBox lapChartBox(int maxCharWidth, int lineHeight);
+// A chart's outline along the box's edges in grey; the surface's pen is put back afterwards.
+void drawChartOutline(ChartBox box, Surface& surface);
 ChartBox lapTimeChartBox(int maxCharWidth, int lineHeight);
 
 // Draws the whole picture for `kind`; with no results (null) only the text kNoResults. `drivers`

@@ -83,16 +83,6 @@ int orderCars(const LapAnalysis& analysis, const SessionSectors& session, const 
   return n;
 }
 
-void frame(ChartBox box, Surface& surface) {
-  const Rgb pen = surface.setPen(kGrey);
-  surface.moveTo(box.x, box.y);
-  surface.lineTo(box.x + box.width, box.y);
-  surface.lineTo(box.x + box.width, box.y + box.height);
-  surface.lineTo(box.x, box.y + box.height);
-  surface.lineTo(box.x, box.y);
-  surface.setPen(pen);
-}
-
 // The two plotting areas inside the chart: the delta on top, the speeds below, each under a title.
 struct CompareAreas {
   ChartBox delta, speed;
@@ -219,7 +209,7 @@ ChartBox compareChartBox(int maxCharWidth, int lineHeight) {
 void drawLapCompareChart(const LapAnalysis& analysis, const LapTrace& a, const LapTrace& b, ChartBox box,
                          Surface& surface, int hoverSample) {
   const int line = surface.lineHeight();
-  frame(box, surface);
+  drawChartOutline(box, surface);
   const CompareAreas areas = compareAreas(box, line);
   const int n = std::min(a.known, b.known);
   const Pair pair{&analysis, &a, &b};

@@ -25,39 +25,8 @@ constexpr COLORREF kRing = RGB(255, 0, 255);
 constexpr COLORREF kBand = RGB(255, 236, 140);
 constexpr int kResultsHeaderRows = 2;
 
-// Where two pictures of the same size differ, and how many of the differing pixels of `after`
-// have the ring's colour.
-struct Difference {
-  RECT box{0, 0, 0, 0};
-  int pixels = 0, ringPixels = 0;
-};
-Difference differenceOf(const Image& before, const Image& after) {
-  Difference d;
-  d.box = RECT{after.width, after.height, -1, -1};
-  for (int y = 0; y < after.height; ++y)
-    for (int x = 0; x < after.width; ++x) {
-      const COLORREF now = after.pixel(x, y);
-      if (now == before.pixel(x, y)) continue;
-      ++d.pixels;
-      d.ringPixels += now == kRing;
-      d.box.left = std::min<LONG>(d.box.left, x);
-      d.box.top = std::min<LONG>(d.box.top, y);
-      d.box.right = std::max<LONG>(d.box.right, x + 1);
-      d.box.bottom = std::max<LONG>(d.box.bottom, y + 1);
-    }
-  return d;
-}
-
 // The fixed-pitch font's line height, as the program reads it.
-int lineHeight() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics.tmHeight;
-}
+int lineHeight() { return fixedFontMetrics().tmHeight; }
 
 void click(HWND window, int x, int y) {
   PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -89,7 +58,7 @@ class Follow : public ReplayTest {
     const bool ring = waitFor(
         [&] {
           if (!stillMap(map)) return false;
-          d = differenceOf(plain_, map);
+          d = differenceOf(plain_, map, kRing);
           return d.pixels > 0;
         },
         kWindowWaitMs, 100);
@@ -97,15 +66,15 @@ class Follow : public ReplayTest {
     const LONG width = d.box.right - d.box.left, height = d.box.bottom - d.box.top;
     if (width > 26 || height > 26)
       return ::testing::AssertionFailure() << "the map changed in a box of " << width << " x " << height;
-    if (d.ringPixels < 40)
-      return ::testing::AssertionFailure() << "only " << d.ringPixels << " pixels of the ring colour";
+    if (d.inColour < 40)
+      return ::testing::AssertionFailure() << "only " << d.inColour << " pixels of the ring colour";
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult mapIsPlainAgain() {
     Image map;
     if (waitFor([&] { return stillMap(map) && samePicture(map, plain_); }, kWindowWaitMs, 100))
       return ::testing::AssertionSuccess();
-    const Difference d = differenceOf(plain_, map);
+    const Difference d = differenceOf(plain_, map, kRing);
     return ::testing::AssertionFailure() << d.pixels << " pixels still differ from the picture without following";
   }
   // The band colour in a window's picture, or its absence.

@@ -31,38 +31,6 @@ constexpr COLORREF kCross = RGB(255, 0, 255);
 constexpr int kResultsHeaderRows = 2;
 constexpr int kSectorsTableRows = 2 + 32;
 
-TEXTMETRICA fixedFont() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics;
-}
-
-// Pixels where two pictures of the same size differ: how many, in what box, how many in `colour`.
-struct Difference {
-  RECT box{0, 0, 0, 0};
-  int pixels = 0, inColour = 0;
-};
-Difference differenceOf(const Image& before, const Image& after, COLORREF colour) {
-  Difference d;
-  d.box = RECT{after.width, after.height, -1, -1};
-  for (int y = 0; y < after.height; ++y)
-    for (int x = 0; x < after.width; ++x) {
-      const COLORREF now = after.pixel(x, y);
-      if (now == before.pixel(x, y)) continue;
-      ++d.pixels;
-      d.inColour += now == colour;
-      d.box.left = std::min<LONG>(d.box.left, x);
-      d.box.top = std::min<LONG>(d.box.top, y);
-      d.box.right = std::max<LONG>(d.box.right, x + 1);
-      d.box.bottom = std::max<LONG>(d.box.bottom, y + 1);
-    }
-  return d;
-}
-
 class Sectors : public ReplayTest {
  protected:
   HWND open(int command, const char* windowClass) {
@@ -88,7 +56,7 @@ TEST_F(Sectors, TheViewComparesTheFollowedDriversBestLapAndAHoverCrossesTheMap) 
   // Follow the race's winner: the first row of the results window.
   HWND results = open(kResultsWindow, kResultsClass);
   ASSERT_NE(results, nullptr);
-  const TEXTMETRICA font = fixedFont();
+  const TEXTMETRICA font = fixedFontMetrics();
   const int lh = font.tmHeight;
   ASSERT_TRUE(waitFor([&] { return windowText(results) == "results - meeting.rpy"; })) << windowText(results);
   PostMessageA(results, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + kResultsHeaderRows * lh + lh / 2));

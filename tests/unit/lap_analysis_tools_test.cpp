@@ -11,23 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "support/replay_fixture.h"
+#include "support/meeting_tools.h"
 
 namespace {
 
-const std::string kTools = KERVIO_TOOLS_DIR;
-
-int exitStatus(const std::string& commandLine) {
-  const int status = std::system(commandLine.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fixture::readText;
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
   std::vector<std::string> out;
@@ -38,23 +26,11 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
   return out;
 }
 
-class LapAnalysisTools : public ::testing::Test {
+class LapAnalysisTools : public fixture::MeetingTools {
  protected:
-  void SetUp() override {
-    zem = folder.file("zem");
-    rpy = folder.file("meeting.rpy");
-    ASSERT_EQ(exitStatus(kTools + "/zemtrack install '" + zem + "' --track demo --preset demo >/dev/null"), 0);
-    ASSERT_EQ(exitStatus(kTools + "/zemreplay --zem '" + zem + "' --track demo --out '" + rpy +
-                         "' --drivers 12 --training 20 --race 90 --seed 3 >/dev/null"),
-              0);
-  }
-  int results(const std::string& arguments) {
-    const int status = exitStatus(kTools + "/kervio-results '" + rpy + "' " + arguments + " >'" + folder.file("out") +
-                                  "' 2>'" + folder.file("err") + "'");
-    out = readText(folder.file("out"));
-    err = readText(folder.file("err"));
-    return status;
-  }
+  LapAnalysisTools()
+      : MeetingTools("lap_analysis_tools", "--preset demo", "--drivers 12 --training 20 --race 90 --seed 3") {}
+  int results(const std::string& arguments) { return kervioResults("'" + rpy + "' " + arguments); }
   // The race's CSV lines (without the header and the empty last line), each split into fields.
   std::vector<std::vector<std::string>> raceRows(const std::string& csv) {
     std::vector<std::vector<std::string>> rows;
@@ -62,8 +38,6 @@ class LapAnalysisTools : public ::testing::Test {
       if (line.rfind("race,", 0) == 0) rows.push_back(split(line, ","));
     return rows;
   }
-  fixture::TempFolder folder{"lap_analysis_tools"};
-  std::string zem, rpy, out, err;
 };
 
 TEST_F(LapAnalysisTools, SectorColumnsFollowTheExistingOnesUnchanged) {

@@ -13,45 +13,20 @@
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "results/results.h"
+#include "support/meeting_tools.h"
 #include "support/replay_fixture.h"
 #include "version.h"
 
 namespace {
 
-const std::string kTools = KERVIO_TOOLS_DIR;
+using fixture::readText;
 
-int exitStatus(const std::string& commandLine) {
-  const int status = std::system(commandLine.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ResultsTools : public ::testing::Test {
+class ResultsTools : public fixture::MeetingTools {
  protected:
-  void SetUp() override {
-    zem = folder.file("zem");
-    rpy = folder.file("meeting.rpy");
-    ASSERT_EQ(exitStatus(kTools + "/zemtrack install '" + zem + "' --track demo --preset demo --display 'Demo Ring' >/dev/null"), 0);
-    ASSERT_EQ(exitStatus(kTools + "/zemreplay --zem '" + zem + "' --track demo --out '" + rpy +
-                         "' --drivers 12 --training 150 --race 200 --seed 11 >/dev/null"),
-              0);
-  }
-  // Runs kervio-results with `arguments`; its output and errors land in out and err.
-  int results(const std::string& arguments) {
-    const int status = exitStatus(kTools + "/kervio-results " + arguments + " >'" + folder.file("out") + "' 2>'" +
-                                  folder.file("err") + "'");
-    out = readText(folder.file("out"));
-    err = readText(folder.file("err"));
-    return status;
-  }
-  fixture::TempFolder folder{"results_tools"};
-  std::string zem, rpy, out, err;
+  ResultsTools()
+      : MeetingTools("results_tools", "--preset demo --display 'Demo Ring'",
+                     "--drivers 12 --training 150 --race 200 --seed 11") {}
+  int results(const std::string& arguments) { return kervioResults(arguments); }
 };
 
 TEST_F(ResultsTools, TheRaceClassificationIsTheStandingsAfterPlayingToTheEnd) {

@@ -14,15 +14,19 @@ void drawOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
 
 }  // namespace
 
-void followedDriverChanged() {
+void invalidateMapPicture() {
   if (HWND main = appState.mainWindow) {
-    // As after a step: only the boxes whose drawing changed (the ring's) are repainted, so that
-    // the change tracker keeps up with the picture on the screen.
+    // As after a step: only the boxes whose drawing changed are repainted, so that the change
+    // tracker keeps up with the picture on the screen.
     if (MapView* view = appState.mapView.get())
       invalidateMapChanges(main, view->changes, drawOverTrack);
     else
       invalidateMapArea(main, mapAreaRect(main), false);
   }
+}
+
+void followedDriverChanged() {
+  invalidateMapPicture();  // the ring
   appState.host.invalidateStandings();
   if (HWND results = resultsWindow()) InvalidateRect(results, nullptr, FALSE);
 }
@@ -48,4 +52,15 @@ int fixedFontLineHeight(HWND window) {
   SelectObject(dc, old);
   ReleaseDC(window, dc);
   return ok ? metrics.tmHeight : 0;
+}
+
+int fixedFontMaxCharWidth(HWND window) {
+  HDC dc = GetDC(window);
+  if (!dc) return 0;
+  TEXTMETRICA metrics{};
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return ok ? metrics.tmMaxCharWidth : 0;
 }

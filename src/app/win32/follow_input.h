@@ -13,3 +13,9 @@ bool followEscapeKey(WPARAM key);
 void standingsClick(LPARAM position);
 // The line height of the stock fixed-pitch font, in which the standings and results are drawn.
 int fixedFontLineHeight(HWND window);
+// The widest character of the stock ANSI fixed font, the width of a column of the results' and
+// sectors' grid.
+int fixedFontMaxCharWidth(HWND window);
+// The map area repaints where its picture changed (only the boxes the change tracker holds), or
+// whole before there is a map view.
+void invalidateMapPicture();

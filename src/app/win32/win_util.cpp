@@ -28,6 +28,20 @@ bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC wind
   return RegisterClassExA(&wc) != 0;
 }
 
+bool raiseOpenWindow(HWND window) {
+  if (!window) return false;
+  ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  return true;
+}
+
+HWND createToolWindow(HINSTANCE instance, const char* className, WNDPROC windowProc, DWORD style, bool& registered) {
+  if (!registered) registered = registerWindowClass(instance, className, windowProc, nullptr);
+  if (!registered) return nullptr;
+  return CreateWindowExA(0, className, "", style, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance,
+                         nullptr);
+}
+
 HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
                   DrawOnSurface draw) {
   if (width <= 0 || height <= 0) return nullptr;

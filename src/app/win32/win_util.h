@@ -28,6 +28,13 @@ bool registerWindowClass(HINSTANCE instance, const char* className, WNDPROC wind
 // device; null for an empty size or when the bitmap cannot be made.
 HDC drawOffscreen(HDC like, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
                   DrawOnSurface draw);
+// The results and sectors windows, opened from the menu: an open one is restored and brought to
+// the front (true); none open, false.
+bool raiseOpenWindow(HWND window);
+// Registers `className` the first time (`registered` keeps whether it is) and creates a window of
+// it, untitled, in the default place, not yet shown. Null when either fails.
+HWND createToolWindow(HINSTANCE instance, const char* className, WNDPROC windowProc, DWORD style, bool& registered);
+
 // Double buffering: drawOffscreen, then the bitmap is copied to `target` at (0, 0) in one operation.
 void drawBuffered(HDC target, OffscreenBitmap& bitmap, int width, int height, HRGN clip, HDC background,
                   DrawOnSurface draw);

@@ -35,18 +35,6 @@ struct ResultsWindowState {
 };
 ResultsWindowState state;
 
-// The fixed font's widest character, the width of a column of the window's grid.
-int fixedFontMaxCharWidth(HWND window) {
-  HDC dc = GetDC(window);
-  if (!dc) return 0;
-  TEXTMETRICA metrics{};
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return ok ? metrics.tmMaxCharWidth : 0;
-}
-
 // What the window shows of the current source: a replay's results as of now or final, a live
 // race's as they stand.
 ResultsMoment momentShown() {
@@ -162,15 +150,8 @@ LRESULT CALLBACK resultsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 HWND resultsWindow() { return state.window; }
 
 void openResultsWindow(HINSTANCE instance) {
-  if (state.window) {
-    ShowWindow(state.window, SW_RESTORE);
-    SetForegroundWindow(state.window);
-    return;
-  }
-  if (!state.registered) state.registered = registerWindowClass(instance, kResultsClass, resultsWindowProc, nullptr);
-  if (!state.registered) return;
-  HWND window = CreateWindowExA(0, kResultsClass, "", kResultsStyle, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
-                                nullptr, instance, nullptr);
+  if (raiseOpenWindow(state.window)) return;
+  HWND window = createToolWindow(instance, kResultsClass, resultsWindowProc, kResultsStyle, state.registered);
   state.window = window;
   if (!window) return;
   setTitle(window);

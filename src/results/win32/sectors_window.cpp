@@ -7,9 +7,6 @@
 #include "app/followed_driver.h"
 #include "app/win32/app_state.h"
 #include "app/win32/follow_input.h"
-#include "app/win32/main_window.h"
-#include "app/win32/map_changes.h"
-#include "app/win32/map_view.h"
 #include "app/win32/win_util.h"
 #include "live/live_session.h"
 #include "platform/surface.h"
@@ -86,20 +83,6 @@ void setTitle(HWND window) {
   SetWindowTextA(window, title);
 }
 
-// The widest character of the fixed-pitch font, as the GDI surface reports it.
-int fixedFontMaxCharWidth(HWND window) {
-  HDC dc = GetDC(window);
-  if (!dc) return 0;
-  TEXTMETRICA metrics{};
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return ok ? metrics.tmMaxCharWidth : 0;
-}
-
-void drawOverTrack(Surface& surface) { drawSourceOverTrack(appState, surface); }
-
 // The map shows the cross for the hovered sample (or none): only the boxes that changed repaint.
 void setHover(HWND window, int sample) {
   if (sample == state.hoverSample) return;
@@ -108,12 +91,7 @@ void setHover(HWND window, int sample) {
   const LapAnalysis* analysis = currentLapAnalysis(appState, progress);
   appState.hoverDistance = analysis != nullptr && sample >= 0 ? analysis->sampleDistance(sample) : -1;
   InvalidateRect(window, nullptr, FALSE);
-  if (HWND main = appState.mainWindow) {
-    if (MapView* view = appState.mapView.get())
-      invalidateMapChanges(main, view->changes, drawOverTrack);
-    else
-      invalidateMapArea(main, mapAreaRect(main), false);
-  }
+  invalidateMapPicture();
 }
 
 void switchSession(HWND window) {
@@ -180,15 +158,8 @@ LRESULT CALLBACK sectorsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 HWND sectorsWindow() { return state.window; }
 
 void openSectorsWindow(HINSTANCE instance) {
-  if (state.window) {
-    ShowWindow(state.window, SW_RESTORE);
-    SetForegroundWindow(state.window);
-    return;
-  }
-  if (!state.registered) state.registered = registerWindowClass(instance, kSectorsClass, sectorsWindowProc, nullptr);
-  if (!state.registered) return;
-  HWND window = CreateWindowExA(0, kSectorsClass, "", kSectorsStyle, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
-                                nullptr, instance, nullptr);
+  if (raiseOpenWindow(state.window)) return;
+  HWND window = createToolWindow(instance, kSectorsClass, sectorsWindowProc, kSectorsStyle, state.registered);
   state.window = window;
   if (!window) return;
   setTitle(window);

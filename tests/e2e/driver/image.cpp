@@ -77,3 +77,20 @@ double shareOfColour(const Image& image, COLORREF colour) {
       if (image.pixel(x, y) == colour) ++matching;
   return static_cast<double>(matching) / static_cast<double>(count);
 }
+
+Difference differenceOf(const Image& before, const Image& after, COLORREF colour) {
+  Difference d;
+  d.box = RECT{after.width, after.height, -1, -1};
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) {
+      const COLORREF now = after.pixel(x, y);
+      if (now == before.pixel(x, y)) continue;
+      ++d.pixels;
+      d.inColour += now == colour;
+      d.box.left = std::min<LONG>(d.box.left, x);
+      d.box.top = std::min<LONG>(d.box.top, y);
+      d.box.right = std::max<LONG>(d.box.right, x + 1);
+      d.box.bottom = std::max<LONG>(d.box.bottom, y + 1);
+    }
+  return d;
+}

@@ -28,3 +28,11 @@ bool captureScreen(const RECT& rect, Image& image);
 Image cropImage(const Image& image, int x, int y, int width, int height);
 // Share of pixels, 0..1, that equal `colour`.
 double shareOfColour(const Image& image, COLORREF colour);
+
+// Pixels where two pictures of the same size differ: how many, in what box (empty when none), and
+// how many of them are `colour` in `after`.
+struct Difference {
+  RECT box{0, 0, 0, 0};
+  int pixels = 0, inColour = 0;
+};
+Difference differenceOf(const Image& before, const Image& after, COLORREF colour);

@@ -5,6 +5,16 @@
 
 #include "driver/poll.h"
 
+TEXTMETRICA fixedFontMetrics() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics;
+}
+
 std::string windowClass(HWND window) {
   char name[128] = {};
   int length = GetClassNameA(window, name, sizeof name);

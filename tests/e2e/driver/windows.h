@@ -9,6 +9,8 @@
 #include <vector>
 
 std::string windowClass(HWND window);
+// The metrics of the stock fixed-pitch font on the screen, the font the program's grids are drawn in.
+TEXTMETRICA fixedFontMetrics();
 std::string windowText(HWND window);
 DWORD windowProcessId(HWND window);
 
