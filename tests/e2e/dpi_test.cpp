@@ -111,7 +111,9 @@ TEST_F(Dpi, WindowsAndTextsFollowTheSessionsDpi) {
   const RECT clockInk = inkBounds(clock);
   EXPECT_GE(clockInk.bottom - clockInk.top, font.tmHeight * 6 / 10) << "the clock is drawn smaller than its font";
   EXPECT_LE(clockInk.bottom - clockInk.top, font.tmHeight);
-  if (dpi > 96) EXPECT_GT(clockInk.bottom - clockInk.top, stock.tmHeight * 7 / 10 * dpi / 96 * 9 / 10);
+  if (dpi > 96) {
+    EXPECT_GT(clockInk.bottom - clockInk.top, stock.tmHeight * 7 / 10 * dpi / 96 * 9 / 10);
+  }
   saveScreenshot(shot + "main.png", window);
 
   // Toolbar buttons fit the pictures: 16 x 15 scaled, 7 pixels more each way.

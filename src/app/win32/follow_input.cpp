@@ -58,7 +58,9 @@ int fixedFontMaxCharWidth(HWND window) {
   HDC dc = GetDC(window);
   if (!dc) return 0;
   TEXTMETRICA metrics{};
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  // The font the windows draw with, scaled away from 96 DPI, so that a click maps to the column
+  // that was drawn there.
+  HGDIOBJ old = SelectObject(dc, fixedPitchFont());
   const bool ok = GetTextMetricsA(dc, &metrics) != 0;
   SelectObject(dc, old);
   ReleaseDC(window, dc);
