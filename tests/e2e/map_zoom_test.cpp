@@ -24,16 +24,6 @@ constexpr COLORREF kRing = RGB(255, 0, 255);
 
 void key(HWND window, WPARAM virtualKey) { PostMessageA(window, WM_KEYDOWN, virtualKey, 1); }
 
-int fixedLineHeight() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics.tmHeight;
-}
-
 bool dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; }
 
 // Of the dark pixels of `a` (track lines; the clock line's corner left out) whose place shifted by
@@ -154,7 +144,7 @@ TEST_F(MapZoom, TheCameraKeepsTheFollowedCarInTheMiddleWhileTheReplayPlays) {
   ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
   HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
   ASSERT_NE(standings, nullptr);
-  const int lh = fixedLineHeight();
+  const int lh = fixedFontMetrics().tmHeight;
   PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));  // the leader
   PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
   Image map;

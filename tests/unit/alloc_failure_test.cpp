@@ -11,17 +11,10 @@
 #include "platform/null_net.h"
 #include "platform/host.h"
 #include "replay/replay_player.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 #include "writers/live_frames.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KERVIO_COUNT_ALLOCATIONS 0
-#else
-#define KERVIO_COUNT_ALLOCATIONS 1
-#endif
-
-long heapAllocations();
-void failAllocationAt(long count);
 
 namespace {
 

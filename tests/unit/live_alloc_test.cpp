@@ -10,16 +10,10 @@
 #include "platform/recording.h"
 #include "platform/null_net.h"
 #include "writers/live_frames.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KERVIO_COUNT_ALLOCATIONS 0
-#else
-#define KERVIO_COUNT_ALLOCATIONS 1
-#endif
-
-long heapAllocations();
 
 namespace {
 

@@ -19,17 +19,11 @@
 #include "platform/posix/posix_net.h"
 #include "platform/recording.h"
 #include "results/lap_analysis.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 #include "writers/live_frames.h"
 #include "writers/zem_writer.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KERVIO_COUNT_ALLOCATIONS 0
-#else
-#define KERVIO_COUNT_ALLOCATIONS 1
-#endif
-
-long heapAllocations();
 
 namespace {
 

@@ -15,23 +15,16 @@
 #include "platform/recording.h"
 #include "replay/replay_player.h"
 #include "results/results.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KERVIO_COUNT_ALLOCATIONS 0
-#else
-#define KERVIO_COUNT_ALLOCATIONS 1
-#endif
 
 namespace {
 std::atomic<long> allocations{0};
 std::atomic<long> failingAllocation{0};  // the count at which operator new throws; 0: never
 }
 
-// The count so far, for the allocation tests in other files.
 long heapAllocations() { return allocations.load(); }
-// Makes the allocation that brings the count to `count` throw std::bad_alloc; 0 ends that.
 void failAllocationAt(long count) { failingAllocation.store(count); }
 
 #if KERVIO_COUNT_ALLOCATIONS

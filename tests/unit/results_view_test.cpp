@@ -13,9 +13,9 @@
 #include "results/results.h"
 #include "race/standings.h"
 #include "results/results_view.h"
+#include "support/heap_count.h"
 #include "track/car_marker.h"
 
-long heapAllocations();  // replay_alloc_test.cpp
 
 namespace {
 

@@ -43,26 +43,23 @@ void standingsClick(LPARAM position) {
     followedDriverChanged();
 }
 
-int fixedFontLineHeight(HWND window) {
-  HDC dc = GetDC(window);
-  if (!dc) return 0;
+namespace {
+
+// The metrics of the font the windows draw with (scaled away from 96 DPI), so that a click maps
+// to the line and column that were drawn there; all zero when they cannot be read.
+TEXTMETRICA drawnFontMetrics(HWND window) {
   TEXTMETRICA metrics{};
+  HDC dc = GetDC(window);
+  if (!dc) return metrics;
   HGDIOBJ old = SelectObject(dc, fixedPitchFont());
-  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
+  if (!GetTextMetricsA(dc, &metrics)) metrics = TEXTMETRICA{};
   SelectObject(dc, old);
   ReleaseDC(window, dc);
-  return ok ? metrics.tmHeight : 0;
+  return metrics;
 }
 
-int fixedFontMaxCharWidth(HWND window) {
-  HDC dc = GetDC(window);
-  if (!dc) return 0;
-  TEXTMETRICA metrics{};
-  // The font the windows draw with, scaled away from 96 DPI, so that a click maps to the column
-  // that was drawn there.
-  HGDIOBJ old = SelectObject(dc, fixedPitchFont());
-  const bool ok = GetTextMetricsA(dc, &metrics) != 0;
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return ok ? metrics.tmMaxCharWidth : 0;
-}
+}  // namespace
+
+int fixedFontLineHeight(HWND window) { return drawnFontMetrics(window).tmHeight; }
+
+int fixedFontMaxCharWidth(HWND window) { return drawnFontMetrics(window).tmMaxCharWidth; }

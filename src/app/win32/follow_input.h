@@ -11,10 +11,9 @@ void followedDriverChanged();
 bool followEscapeKey(WPARAM key);
 // A left click at `position` (client coordinates) in the standings window chooses that line's car.
 void standingsClick(LPARAM position);
-// The line height of the stock fixed-pitch font, in which the standings and results are drawn.
+// The line height of the fixed-pitch font in which the standings and results are drawn.
 int fixedFontLineHeight(HWND window);
-// The widest character of the stock ANSI fixed font, the width of a column of the results' and
-// sectors' grid.
+// The widest character of that font, the width of a column of the results' and sectors' grid.
 int fixedFontMaxCharWidth(HWND window);
 // The map area repaints where its picture changed (only the boxes the change tracker holds), or
 // whole before there is a map view.
