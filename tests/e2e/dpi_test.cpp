@@ -102,7 +102,11 @@ TEST_F(Dpi, WindowsAndTextsFollowTheSessionsDpi) {
   Image window, clock;
   ASSERT_TRUE(waitFor(
       [&] {
-        if (!bringToFront(mainWindow_, kShortWaitMs) || !captureWindow(mainWindow_, window)) return false;
+        if (!bringToFront(mainWindow_, kShortWaitMs)) return false;
+        // Painted again before each capture: right after the open dialog closes, the screen can
+        // still hold its pixels where the clock line goes.
+        RedrawWindow(mainWindow_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (!captureWindow(mainWindow_, window)) return false;
         clock = cropImage(mapAreaOf(window, area), 0, 0, 20 * font.tmAveCharWidth, clockRows);
         return inkBounds(clock).bottom > 0;
       },
