@@ -4,7 +4,7 @@
 set -eu
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   g++-mingw-w64-x86-64 wine64 xvfb x11-apps imagemagick xdotool ca-certificates git
-  clang libclang-rt-14-dev nlohmann-json3-dev ccache iproute2)
+  clang libclang-rt-14-dev nlohmann-json3-dev ccache iproute2 libx11-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,9 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer prompts while the prefix is made: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 XVFB_PID=
+WMSTATE_PID=
+# tools/wmstate of the native build: WM_STATE for the windows on the display (see wmstate_start).
+WMSTATE=${KERVIO_WMSTATE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/native/tools/wmstate}
 
 # The Windows path (Z:\...) of a Unix path.
 wine_path() {
@@ -34,12 +37,33 @@ xvfb_start() {
   if poll_until "[[ -s $numberFile ]] || ! kill -0 $XVFB_PID 2>/dev/null" 200 && [[ -s $numberFile ]]; then
     export DISPLAY=:$(tr -dc 0-9 <"$numberFile")
     rm -f "$numberFile"
+    wmstate_start "$log"
     return 0
   fi
   rm -f "$numberFile"
   kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
   echo "cannot start Xvfb (see $log)" >&2
   return 1
+}
+
+# Xvfb runs no window manager, and Wine's X11 driver waits 2 s for one whenever it hides a window
+# with a caption (every dialog that closes), its window thread answering nothing meanwhile.
+# tools/wmstate does the one part of a window manager's work that this waits for (WM_STATE) and
+# draws, moves and focuses nothing. Without it everything still runs, only dialogs close slowly.
+wmstate_start() {
+  local log=$1 ready
+  if [[ ! -x $WMSTATE ]]; then
+    echo "no $WMSTATE (build the native tools): dialogs take 2 s to close" >&2
+    return 0
+  fi
+  ready=$(mktemp "${TMPDIR:-/tmp}/kervio-wmstate.XXXXXX")
+  rm -f "$ready"
+  "$WMSTATE" --ready-file "$ready" >>"$log" 2>&1 </dev/null &
+  WMSTATE_PID=$!
+  poll_until "[[ -s $ready ]] || ! kill -0 $WMSTATE_PID 2>/dev/null" 100
+  [[ -s $ready ]] || echo "wmstate did not start (see $log): dialogs take 2 s to close" >&2
+  rm -f "$ready"
+  return 0
 }
 
 # Makes the prefix $WINEPREFIX if it is not there yet. With "persistent" as $2, one wineserver
@@ -66,6 +90,11 @@ wine_stop() {
   if [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]]; then
     timeout 30 "$WINESERVER" -k </dev/null >/dev/null 2>&1
     timeout 30 "$WINESERVER" -w </dev/null >/dev/null 2>&1
+  fi
+  if [[ -n $WMSTATE_PID ]]; then
+    kill "$WMSTATE_PID" 2>/dev/null
+    wait "$WMSTATE_PID" 2>/dev/null
+    WMSTATE_PID=
   fi
   if [[ -n $XVFB_PID ]]; then
     kill "$XVFB_PID" 2>/dev/null

@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -226,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(LiveHostile, LiveHostileEarlyClose, ::testing::ValuesIn
 TEST_F(LiveHostile, TheWindowAnswersWhileTheConnectIsUnanswered) {
   ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
   ASSERT_NO_FATAL_FAILURE(connectTo("stalled"));
-  // Joining first closes the sources and resets the titles and the timeline, which under Wine can
-  // keep the window busy for a moment before the wait; the probing counts from the first answer.
+  // This probing counts from the first answer after the dialog; LiveHostileJoinWatch below watches
+  // from before OK, through the dialog's end.
   ASSERT_TRUE(waitFor([&] { return answers(); }, kConnectWaitMs)) << "no answer while connecting";
   bool failed = false;
   const AnswerProbes seen = probeAnswers(
@@ -240,5 +243,84 @@ TEST_F(LiveHostile, TheWindowAnswersWhileTheConnectIsUnanswered) {
   EXPECT_TRUE(dismissOnlyMessage("connection failed"));
   EXPECT_TRUE(endsWhenClosed(kEndBoundMs));
 }
+
+
+// Joining, watched from before OK: a thread of the driver sends the main window a message every
+// 100 ms from the moment the connect dialog is filled in until the join is over (the chat window's
+// button enabled, then the server's name in the title or the connection's message) and two seconds
+// of the live tick after it. No answer may take longer than kJoinAnswerBoundMs: Windows would
+// count a window that does not look at its messages for 5 s as hung, and a freeze of a second or
+// two before the connection's wait is what this catches; a busy machine's scheduling is far below.
+constexpr unsigned kJoinAnswerBoundMs = 1000;
+constexpr unsigned kJoinTailMs = 2000;  // the first ticks after joining (track, drivers, names)
+
+struct JoinCase {
+  const char* name;
+  const char* server;
+  const char* title;    // the title the join ends with; none if null
+  const char* message;  // the message the join ends with; none if null
+};
+
+const JoinCase kJoins[] = {
+    {"ServerThatAnswers", "race", "Kervio - E2E Race", nullptr},
+    {"ServerThatNeverAnswers", "silent", nullptr, nullptr},
+    {"ServerThatNeverAccepts", "stalled", nullptr, "connection failed"},
+};
+
+class LiveHostileJoinWatch : public LiveHostile, public ::testing::WithParamInterface<JoinCase> {
+ protected:
+  // The chat window's toolbar button, which the session enables once the wait for the connection
+  // has ended; false also while the window does not answer.
+  bool chatButtonEnabled() {
+    HWND toolbar = GetDlgItem(mainWindow_, kToolbarId);
+    DWORD_PTR enabled = 0;
+    return toolbar &&
+           SendMessageTimeoutA(toolbar, TB_ISBUTTONENABLED, command::kChatWindow, 0, SMTO_NORMAL, 200, &enabled) &&
+           enabled != 0;
+  }
+};
+
+TEST_P(LiveHostileJoinWatch, TheWindowAnswersFromOkUntilTheJoinIsOver) {
+  const JoinCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
+  const int port = serverPort(c.server);
+  ASSERT_NE(port, 0);
+  HWND dialog = openConnectDialog(kervio_.processId(), mainWindow_, command::kConnect, kWindowWaitMs);
+  ASSERT_NE(dialog, nullptr) << "no connect dialog";
+  ASSERT_FALSE(chatButtonEnabled()) << "the chat window's button is enabled before joining";
+
+  AnswerWatch watch(mainWindow_);
+  std::string failure;
+  const bool filled = fillConnectDialog(dialog, kLoopback, std::to_string(port), "", &failure);
+  const bool closed = filled && waitForWindowGone(dialog, kWindowWaitMs);
+  const bool joined = closed && waitFor(
+                                    [&] {
+                                      if (!chatButtonEnabled()) return false;
+                                      if (c.title && windowText(mainWindow_) != c.title) return false;
+                                      if (c.message && !findTopLevel(kervio_.processId(), "#32770", "Kervio"))
+                                        return false;
+                                      return true;
+                                    },
+                                    kConnectWaitMs + kWindowWaitMs, 50);
+  if (joined) Sleep(kJoinTailMs);  // the watch goes on probing meanwhile
+  const AnswerTimes times = watch.stop();
+  std::printf("[ join watch ] %s: %d probes, longest answer %u ms, %u ms after the watch began\n", c.name,
+              times.probes, times.longestMs, times.longestAtMs);
+  ASSERT_TRUE(filled) << failure;
+  ASSERT_TRUE(closed) << "the connect dialog stays after OK";
+  EXPECT_TRUE(joined) << "the join did not end: title \"" << windowText(mainWindow_) << "\"";
+  EXPECT_GE(times.probes, 10) << "the join was not probed";
+  EXPECT_EQ(times.unanswered, 0) << times.unanswered << " probes unanswered after " << kWatchGiveUpMs << " ms";
+  EXPECT_LE(times.longestMs, kJoinAnswerBoundMs)
+      << "the main window took " << times.longestMs << " ms to answer a probe sent " << times.longestAtMs
+      << " ms after the watch began";
+  if (c.message) {
+    EXPECT_TRUE(dismissOnlyMessage(c.message));
+  }
+  EXPECT_TRUE(endsWhenClosed(kEndBoundMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveHostile, LiveHostileJoinWatch, ::testing::ValuesIn(kJoins),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -161,3 +161,30 @@ AnswerProbes probeAnswers(HWND window, const std::function<bool()>& done, unsign
   if (ended) *ended = held;
   return seen;
 }
+
+AnswerWatch::AnswerWatch(HWND window) : window_(window) {
+  thread_ = std::thread([this] {
+    const DWORD start = GetTickCount();
+    while (!stopping_.load()) {
+      const DWORD sent = GetTickCount();
+      DWORD_PTR result = 0;
+      const bool answered = SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, kWatchGiveUpMs, &result) != 0;
+      const DWORD took = GetTickCount() - sent;
+      ++times_.probes;
+      if (!answered) ++times_.unanswered;
+      if (took > times_.longestMs) {
+        times_.longestMs = took;
+        times_.longestAtMs = sent - start;
+      }
+      if (took < 100) Sleep(100 - took);
+    }
+  });
+}
+
+AnswerWatch::~AnswerWatch() { stop(); }
+
+AnswerTimes AnswerWatch::stop() {
+  stopping_.store(true);
+  if (thread_.joinable()) thread_.join();
+  return times_;
+}

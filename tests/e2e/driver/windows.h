@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 std::string windowClass(HWND window);
@@ -54,3 +56,32 @@ struct AnswerProbes {
 constexpr unsigned kProbeAnswerMs = 2000;
 // Probes `window` until `done` holds, at most `boundMs`; `ended` tells whether `done` held.
 AnswerProbes probeAnswers(HWND window, const std::function<bool()>& done, unsigned boundMs, bool* ended = nullptr);
+
+// How long a window took to answer while a thread of the driver's own sent it a WM_NULL every
+// 100 ms, each waited for up to kWatchGiveUpMs: the longest answer is about the longest stretch in
+// which the window's thread looked at no message.
+struct AnswerTimes {
+  int probes = 0;
+  int unanswered = 0;          // given up after kWatchGiveUpMs
+  unsigned longestMs = 0;      // the slowest answer (or give-up)
+  unsigned longestAtMs = 0;    // when its probe was sent, after the watch began
+};
+constexpr unsigned kWatchGiveUpMs = 10000;
+
+// Watches `window` from its own thread from construction until `stop`, while the test goes on
+// (clicking, typing, waiting): the window is probed however long a message on its thread runs.
+class AnswerWatch {
+ public:
+  explicit AnswerWatch(HWND window);
+  AnswerWatch(const AnswerWatch&) = delete;
+  AnswerWatch& operator=(const AnswerWatch&) = delete;
+  ~AnswerWatch();
+  // Ends the probing (after the probe under way is answered or given up) and returns the times.
+  AnswerTimes stop();
+
+ private:
+  HWND window_;
+  std::atomic<bool> stopping_{false};
+  AnswerTimes times_;
+  std::thread thread_;
+};
