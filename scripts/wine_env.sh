@@ -3,6 +3,9 @@
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
+# Wine writes file names as Unix bytes in the locale's character set: under the C locale (a
+# minimal machine with no LANG set) no name outside ASCII could be created or opened. UTF-8 then.
+if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then export LC_ALL=C.UTF-8; fi
 # No Mono or Gecko installer prompts while the prefix is made: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 XVFB_PID=
