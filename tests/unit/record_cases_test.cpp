@@ -29,6 +29,7 @@
 #include "results/lap_analysis.h"
 #include "results/results.h"
 #include "support/live_meeting_feed.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 
 namespace {
@@ -116,8 +117,10 @@ class HandRecording : public ::testing::Test {
     clock.set(serverMs + kLocalAheadMs);
     stepSource(sources);
   }
+  // Plays the frames from the current time on (those before it were played already).
   void play(const std::vector<feed::Timed>& frames, uint32_t toMs) {
     size_t next = 0;
+    while (next < frames.size() && frames[next].serverMs <= serverMs) ++next;
     while (serverMs < toMs) {
       for (; next < frames.size() && frames[next].serverMs <= serverMs; ++next) send(frames[next].frame);
       tick();
@@ -397,6 +400,23 @@ TEST_F(HandRecording, AFullDiskStopsTheRecordingOnceAndNotTheLiveView) {
   ASSERT_TRUE(sources.currentLive) << "the live view goes on";
   EXPECT_GT(live->results->session(SessionKind::Race).cars[0].standing.laps, 0u);
   EXPECT_TRUE(live->drivers[0]->seen);
+}
+
+TEST_F(HandRecording, TheTickDoesNotAllocateWhileRecording) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  const auto cars = someCars(31, 7000);
+  send(driversFrame(cars));
+  tick();
+  startHere();
+  const uint32_t start = serverMs + 100;
+  const auto training = handSession(false, start, 30000, cars, lapLength);
+  const auto race = handSession(true, start + 30000, 30000, cars, lapLength);
+  play(training, start + 10000);
+  const long before = heapAllocations();
+  play(training, start + 30000);
+  play(race, start + 61000);
+  EXPECT_EQ(heapAllocations() - before, 0);
+  EXPECT_TRUE(isRecording(sources));
 }
 
 // ---- a file cut short ----
