@@ -56,6 +56,16 @@ void RecordWriter::handOver() {
   wake_.notify_one();
 }
 
+void RecordWriter::drain() {
+  for (int i = 0; i < 2 && !finished_; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return !backFull_; });
+    }
+    handOver();
+  }
+}
+
 bool RecordWriter::finish() {
   if (finished_) return !failed();
   finished_ = true;

@@ -28,7 +28,7 @@
 #include "replay/replay_player.h"
 #include "results/lap_analysis.h"
 #include "results/results.h"
-#include "support/live_meeting_feed.h"
+#include "writers/live_feed.h"
 #include "support/heap_count.h"
 #include "support/replay_fixture.h"
 
@@ -116,6 +116,8 @@ class HandRecording : public ::testing::Test {
     serverMs += 10;
     clock.set(serverMs + kLocalAheadMs);
     stepSource(sources);
+    // The race runs far faster than real time here: the writer is let catch up now and then.
+    if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
   }
   // Plays the frames from the current time on (those before it were played already).
   void play(const std::vector<feed::Timed>& frames, uint32_t toMs) {

@@ -22,7 +22,7 @@
 #include "record/live_recorder.h"
 #include "replay/replay_player.h"
 #include "results/results.h"
-#include "support/live_meeting_feed.h"
+#include "writers/live_feed.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 
@@ -72,6 +72,8 @@ class RecordLive : public ::testing::Test {
         dispatchFrame(live->inbox(), meeting.frames[next].frame.data(),
                       static_cast<uint16_t>(meeting.frames[next].frame.size()), clock.tickMs());
       stepSource(sources);
+      // The race runs far faster than real time here: the writer is let catch up now and then.
+      if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
     }
   }
 
