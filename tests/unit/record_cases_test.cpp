@@ -300,7 +300,7 @@ TEST_P(RecordCase, RecordingHoldsWhatTheLiveSessionShowed) {
   if (c.check) c.check(*replay, *live);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordCase, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Recorder, RecordCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // ---- what ends a recording ----

@@ -77,6 +77,8 @@ class RecordLive : public ::testing::Test {
     }
   }
 
+  void recordTheMeeting(bool fromTheStart);
+
   // Starts recording with the shown snapshots logged on the way.
   void record(const std::string& name) {
     path = folder.file(name);
@@ -132,7 +134,9 @@ void expectSameResults(const Results& live, const Results& replay, SessionKind k
   }
 }
 
-TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
+// Records the meeting, from before the server named anything or from once the track and drivers
+// are known, and checks the file against what the live session showed.
+void RecordLive::recordTheMeeting(bool fromTheStart) {
   MeetingOptions options;
   options.drivers = 12;
   options.trainingSeconds = 150;
@@ -141,9 +145,10 @@ TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
   options.seed = 7;
   meeting = feed::makeFeed(*track, "demo", options, 20000, 3000);
   serverMs = 20000;
+  if (fromTheStart) record("meeting.rpy");
   run(20020);  // the server's name, the track and the drivers
   ASSERT_TRUE(live->track);
-  record("meeting.rpy");
+  if (!fromTheStart) record("meeting.rpy");
   EXPECT_TRUE(isRecording(sources));
   EXPECT_EQ(std::string(recordingPath(sources)), path);
   const uint32_t end = meeting.startMs[1] + meeting.lengthMs[1] + 3000;
@@ -239,5 +244,9 @@ TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
   EXPECT_NEAR(frames, seconds * 36, 36 * 4);
   EXPECT_GT(compared, frames * 9 / 10);
 }
+
+TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) { recordTheMeeting(false); }
+
+TEST_F(RecordLive, ARecordingBegunBeforeTheServerNamedAnythingIsAsComplete) { recordTheMeeting(true); }
 
 }  // namespace
