@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -20,9 +22,11 @@
 #include "app/race_sources.h"
 #include "app/recording.h"
 #include "live/live_session.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/null_net.h"
 #include "platform/recording.h"
+#include "record/frame_encoder.h"
 #include "record/live_recorder.h"
 #include "record/record_layout.h"
 #include "replay/replay_player.h"
@@ -419,6 +423,66 @@ TEST_F(HandRecording, TheTickDoesNotAllocateWhileRecording) {
   play(race, start + 61000);
   EXPECT_EQ(heapAllocations() - before, 0);
   EXPECT_TRUE(isRecording(sources));
+}
+
+// ---- the frame encoder ----
+
+TEST(RecordFrame, HoldsTheClockAndTheCarsOnTrack) {
+  struct FrameCase {
+    const char* what;
+    uint32_t slots;        // the slots in the file
+    uint32_t seen;         // the cars with a position
+    uint32_t trackPos;     // every car's
+    int32_t lateral;       // every car's
+    uint32_t hundredths;
+    uint32_t wantTrackPos;
+    int16_t wantLateral;
+  };
+  const FrameCase cases[] = {
+      {"nobody on track", 0xFFFFFFFF, 0, 0, 0, 9000, 0, 0},
+      {"all 32", 0xFFFFFFFF, 0xFFFFFFFF, 123456, -791, 9000, 123456, -791},
+      {"only the cars in the file", 0x0000FFFF, 0xFFFFFFFF, 512, 158, 1, 512, 158},
+      {"only the cars seen", 0xFFFFFFFF, 0x80000001, 67107328, 0, 0, 67107328, 0},
+      {"a lateral beyond 16 bits is held at its end", 0x3, 0x3, 1024, 40000, 5, 1024, 32767},
+      {"and the other end", 0x3, 0x3, 1024, -40000, 5, 1024, -32768},
+      {"a position beyond 26 bits keeps its low bits", 0x1, 0x1, 0x4000200, 0, 5, 0x200, 0},
+      {"a clock beyond 24 bits keeps its low bits", 0x1, 0x1, 0, 0, 0x1000005, 0, 0},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarMotion cars[kSlots];
+    for (int slot = 0; slot < kSlots; ++slot) {
+      cars[slot].seen = (c.seen >> slot) & 1u;
+      cars[slot].trackPos = c.trackPos;
+      cars[slot].lateral = c.lateral;
+    }
+    uint8_t frame[rec::kMaxFrameSize + 8];
+    std::memset(frame, 0xEE, sizeof frame);
+    const size_t size = rec::encodeFrame(frame, 1, c.hundredths, cars, c.slots);
+    ASSERT_LE(size, rec::kMaxFrameSize);
+    EXPECT_EQ(frame[size], 0xEE) << "nothing written beyond the frame";
+    EXPECT_EQ(loadLe16(frame), size);
+    // The clock record first: race, and the time in hundredths.
+    EXPECT_EQ(loadLe16(frame + 8), rpy::kSessionClock);
+    EXPECT_EQ(loadLe16(frame + 10), 8);
+    EXPECT_EQ(loadLe32(frame + 12), 1u | ((c.hundredths & 0xFFFFFF) << 8));
+    const uint32_t listed = c.slots & c.seen;
+    if (listed == 0) {
+      EXPECT_EQ(size, 16u) << "no position list";
+      continue;
+    }
+    EXPECT_EQ(loadLe16(frame + 16), rpy::kCarPositionList);
+    EXPECT_EQ(loadLe16(frame + 18), 4 + 16 * std::popcount(listed));
+    EXPECT_EQ(size, 20u + 16 * std::popcount(listed));
+    int slot = 0;
+    for (size_t at = 20; at < size; at += 16, ++slot) {
+      while (((listed >> slot) & 1u) == 0) ++slot;
+      const uint32_t d0 = loadLe32(frame + at);
+      EXPECT_EQ(d0 >> 26, static_cast<uint32_t>(slot));
+      EXPECT_EQ(d0 & 0x3FFFFFF, c.wantTrackPos);
+      EXPECT_EQ(static_cast<int16_t>(loadLe16(frame + at + 4)), c.wantLateral);
+    }
+  }
 }
 
 // ---- a file cut short ----
