@@ -258,6 +258,22 @@ const Case kCases[] = {
        EXPECT_NEAR(static_cast<double>(t[0] & 0xFFFFFF), 800, 130) << "where the positions passed the line";
        EXPECT_EQ(r.drivers[0]->raceCrossings[0] & 0xFFFFFF, 800u);
      }},
+    {"ARaceJoinedMidwayKeepsTheCrossingsSoFar",
+     [](HandRecording& t) {
+       const auto cars = someCars(5, 7000);
+       t.send(driversFrame(cars));
+       t.tick();
+       const uint32_t start = t.serverMs + 100;
+       const auto race = handSession(true, start, 60000, cars, t.lapLength);
+       t.play(race, start + 25000);
+       t.startHere();
+       t.play(race, start + 62000);
+       return 0x1Fu;
+     },
+     [](const ReplayPlayer& r, const LiveSession&) {
+       ASSERT_TRUE(r.drivers[0]);
+       EXPECT_EQ(r.drivers[0]->raceCrossings[0] & 0xFFFFFF, 800u) << "from before the recording began";
+     }},
     {"ALapBeyondTheTablesRoomIsLeftOut",
      [](HandRecording& t) {
        std::vector<HandCar> cars = {{0, "Quick", 300, 1000, 0}, {1, "Slow", 500, 9000, 0}};
@@ -423,6 +439,39 @@ TEST_F(HandRecording, TheTickDoesNotAllocateWhileRecording) {
   play(race, start + 61000);
   EXPECT_EQ(heapAllocations() - before, 0);
   EXPECT_TRUE(isRecording(sources));
+}
+
+TEST_F(HandRecording, RecordsBeyondWhatTheFileHoldsLeaveItLoadable) {
+  const auto cars = someCars(2, 7000);
+  send(driversFrame(cars));
+  tick();
+  startHere();
+  const Bytes hostile[] = {
+      live::timingRecord(0, 0, 0, 0),                         // training, no laps
+      live::timingRecord(0, 1, 0, 0),                         // a first crossing
+      live::timingRecord(0, 2, 0xFFFFFFF0, 0xFFFFFFF0),       // a lap time at the end of the clock
+      live::timingRecord(0, 200, 5000, 5000),                 // beyond the table
+      live::timingRecord(0, 3, 5000, 5000),                   // fewer laps: the car starts over
+      live::timingRecord(0x81, 0, 0, 0),                      // race, no laps
+      live::timingRecord(0x81, 1, 0xFFFFFFFF, 0xFFFFFFFF),    // a crossing beyond the clock
+      live::timingRecord(0x81, 255, 1000, 0),                 // beyond the table
+      live::timingRecord(0x81, 2, 500, 900),                  // back in time
+  };
+  for (const Bytes& r : hostile) {
+    send(live::frame(7, r));
+    tick();
+  }
+  // The race of those records had crossings: a race starting after it ends the file.
+  play(handSession(true, serverMs + 100, 5000, cars, lapLength), serverMs + 6000);
+  EXPECT_FALSE(isRecording(sources));
+  EXPECT_FALSE(takeRecordingFailure(sources));
+  const auto replay = load();
+  ASSERT_TRUE(replay->track);
+  EXPECT_TRUE(replay->drivers[0]);
+  ASSERT_TRUE(replay->drivers[1]);
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[0] & 0xFFFFFF, kCrossingEnd - 1) << "held within the clock";
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[1] & 0xFFFFFF, 500u);
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[2] & 0xFFFFFF, kCrossingEnd);
 }
 
 // ---- the frame encoder ----
