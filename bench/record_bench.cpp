@@ -121,11 +121,16 @@ void BM_LiveTick(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["tick_us"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// 32 cars: 31 of them go into the file. Cars, recording.
-BENCHMARK(BM_LiveTick)->Args({31, 0})->Args({31, 1})->Args({32, 0})->Args({32, 1})->Unit(benchmark::kMicrosecond);
+// Cars (of 32, 31 go into the file), recording. The CPU column is the process's, the writer
+// thread's included: per iteration, one tick.
+BENCHMARK(BM_LiveTick)
+    ->Args({31, 0})
+    ->Args({31, 1})
+    ->Args({32, 0})
+    ->Args({32, 1})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 struct Hour {
   std::string recording, replay;
