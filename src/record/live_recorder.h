@@ -116,11 +116,11 @@ class LiveRecorder final : public LiveObserver {
   int frameKind_ = -1;
   int64_t epoch_[rec::kBlocks] = {};
   bool epochKnown_[rec::kBlocks] = {};
-  int nextKind_ = -1;
+  int nextKind_ = -1;  // a session the frames switch to once they reach its epoch
   bool raceStartSeen_ = false;
   int startPendingKind_ = -1;  // a session whose start waits for the motion clock
   uint32_t startLocal_ = 0;    // the local tick count when it began
-  uint32_t startBackMs_ = 0;  // the race's start came with the motion clock known  // a session the frames switch to once they reach its epoch
+  uint32_t startBackMs_ = 0;  // how long before its first record the pending session began
 
   // Frames: frame i of the current run is due at frameBase_ + i * 1000 / 36 of the server's clock.
   bool framesStarted_ = false;
