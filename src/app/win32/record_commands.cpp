@@ -1,7 +1,7 @@
 #include "app/win32/record_commands.h"
 
 #include <commdlg.h>
-#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <ctime>
 #include <cwchar>
@@ -134,33 +134,42 @@ bool askForRecordingFile(HWND window, const std::string& suggested, std::string&
   return toUtf8(file, path);
 }
 
-// The folder dialog's first selection: the folder it is given.
-int CALLBACK folderDialogStart(HWND dialog, UINT message, LPARAM, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
-  return 0;
-}
+// Releases a COM object when it goes.
+template <typename T>
+struct ComRef {
+  T* p = nullptr;
+  ~ComRef() {
+    if (p) p->Release();
+  }
+};
 
-// The folder dialog for "Record every live race", starting at `start`; false when cancelled.
+// The folder dialog for "Record every live race" (the file dialog picking folders), starting in
+// `start` when that is a folder; false when cancelled or when the dialog cannot be made.
 bool askForFolder(HWND window, const std::string& start, std::string& chosen) {
+  ComRef<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              reinterpret_cast<void**>(&dialog.p))))
+    return false;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog.p->GetOptions(&options);
+  dialog.p->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+  dialog.p->SetTitle(L"Record every live race");
   std::wstring startWide;
-  const bool hasStart = !start.empty() && isFolder(start) && toWide(start, startWide);
-  wchar_t display[MAX_PATH] = {};
-  BROWSEINFOW browse{};
-  browse.hwndOwner = window;
-  browse.pszDisplayName = display;
-  browse.lpszTitle = L"Record every live race into this folder:";
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  browse.lpfn = folderDialogStart;
-  browse.lParam = hasStart ? reinterpret_cast<LPARAM>(startWide.c_str()) : 0;
+  if (!start.empty() && isFolder(start) && toWide(start, startWide)) {
+    ComRef<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromParsingName(startWide.c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(&folder.p))))
+      dialog.p->SetFolder(folder.p);
+  }
   BusyScope busy;
-  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
-  if (!item) return false;
-  // The wide path call takes at most MAX_PATH characters; a longer path is refused below.
-  wchar_t path[MAX_PATH + 1] = {};
-  const bool named = SHGetPathFromIDListW(item, path) != 0;
-  CoTaskMemFree(item);
-  path[MAX_PATH] = 0;
-  return named && path[0] && toUtf8(path, chosen);
+  if (FAILED(dialog.p->Show(window))) return false;
+  ComRef<IShellItem> result;
+  if (FAILED(dialog.p->GetResult(&result.p)) || !result.p) return false;
+  wchar_t* path = nullptr;
+  if (FAILED(result.p->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return false;
+  const bool named = path[0] && std::wcslen(path) < kRecordingPathChars && toUtf8(path, chosen);
+  CoTaskMemFree(path);
+  return named;
 }
 
 // Records the joined live race into the option's folder under a name no file there has.
