@@ -8,9 +8,11 @@
 #include <utility>
 
 #include "app/followed_driver.h"
+#include "app/recording.h"
 #include "live/live_session.h"
 #include "platform/host.h"
 #include "platform/surface.h"
+#include "record/live_recorder.h"
 #include "replay/replay_player.h"
 #include "results/lap_analysis_job.h"
 #include "results/results.h"
@@ -250,6 +252,7 @@ bool stepSource(RaceSources& sources) {
   ++sources.stepDepth;
   const bool repaint = stepCurrent(sources);
   endFollowingOfDeparted(sources);
+  endRecordingOfEndedSession(sources);
   --sources.stepDepth;
   if (sources.stepDepth > 0 || !sources.closeAfterStep) return repaint;
   sources.closeAfterStep = false;
@@ -308,6 +311,7 @@ bool seekReplay(RaceSources& sources, uint32_t position) {
 }
 
 void closeSources(RaceSources& sources) {
+  stopRecording(sources);  // the file is complete before its session goes
   sources.currentReplay.reset();
   sources.currentLive.reset();
   sources.replayResults.reset();

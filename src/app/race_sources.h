@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "race/driver.h"
 
 class LapAnalysis;
 class LapAnalysisJob;
+class LiveRecorder;
 class LiveSession;
 class ReplayPlayer;
 class Results;
@@ -54,6 +56,11 @@ struct RaceSources {
   double hoverDistance = -1;
   // "Camera follows": the zoomed map keeps the followed car in its middle (app/followed_driver.h).
   bool cameraFollows = false;
+  // The recording of the live session under way (app/recording.h), its file (UTF-8), and whether a
+  // write failure stopped one and was not yet taken.
+  std::unique_ptr<LiveRecorder> recorder;
+  std::string recordingFile;
+  bool recordingFailed = false;
 };
 
 // The live session the chat and standings windows draw from: set whenever a live session exists.

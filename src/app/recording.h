@@ -25,3 +25,7 @@ const char* recordingPath(const RaceSources& sources);
 // True once after a write failed (a full disk, a vanished folder): the recording has stopped, and
 // what was written stays playable. The shell then shows its one message.
 bool takeRecordingFailure(RaceSources& sources);
+
+// After each step: ends the recording when its session has ended (another track or a third
+// session, the connection closed, the session replaced) or a write failed; stepSource calls it.
+void endRecordingOfEndedSession(RaceSources& sources);

@@ -20,6 +20,17 @@ class Host;
 class Net;
 class Surface;
 
+// Sees what the live tick takes, in the tick and in its order: every timing record as it is
+// applied, every motion snapshot as it is shown, and the end of each tick (a recording).
+class LiveObserver : public MotionWatcher {
+ public:
+  virtual void timingRecord(const TimingRecord& record) = 0;
+  virtual void tickEnded() = 0;
+
+ protected:
+  ~LiveObserver() = default;
+};
+
 // What a session uses of the program around it; every referenced object outlives the session.
 struct LiveEnvironment {
   Net& net;
@@ -66,6 +77,7 @@ class LiveSession {
   const char* serverName() const { return serverName_; }
   const char* trackName() const { return trackName_; }
   const char* carSet() const { return carSet_; }
+  Clock& clock() const { return env_.clock; }
   // What the receive thread fills: frames can be dispatched into it directly.
   LiveInbox& inbox() { return link_->inbox; }
   const LiveMotion& motion() const { return link_->motion; }
@@ -73,6 +85,9 @@ class LiveSession {
   // named since the session began.
   uint32_t newDriverSlots() const { return newDriverSlots_; }
   uint32_t namedSlots() const { return namedSlots_; }
+  // The observer of the following ticks, or none (nullptr); it must outlive its attachment.
+  void setObserver(LiveObserver* observer) { watchers_.observer = observer; }
+  LiveObserver* observer() const { return watchers_.observer; }
 
   RaceOrder raceOrder;
   DriverSlots drivers;
@@ -92,6 +107,16 @@ class LiveSession {
   void loadTrack();
   void takeServerName();
 
+  // Hands each shown snapshot to the lap traces and then to the observer.
+  struct ShownWatchers final : MotionWatcher {
+    void shown(const MotionSnapshot& snapshot) override {
+      if (laps) laps->shown(snapshot);
+      if (observer) observer->shown(snapshot);
+    }
+    MotionWatcher* laps = nullptr;
+    LiveObserver* observer = nullptr;
+  };
+
   const LiveEnvironment env_;
   const uint32_t ip_;
   const uint16_t port_;
@@ -103,6 +128,7 @@ class LiveSession {
   bool trackFailed_ = false;  // a track could not be loaded and the connection was ended
   uint32_t newDriverSlots_ = 0;
   uint32_t namedSlots_ = 0;
+  ShownWatchers watchers_;
 
   char serverName_[100] = {};
 

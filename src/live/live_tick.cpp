@@ -58,6 +58,7 @@ bool LiveSession::liveTick() {
   while (in.timing.take(record)) {
     raceOrder.applyTimingRecord(record);
     if (results) results->apply(record);
+    if (watchers_.observer) watchers_.observer->timingRecord(record);
     changed = true;
   }
   if (changed) raceOrder.sortOrder();
@@ -71,7 +72,10 @@ bool LiveSession::liveTick() {
 
   // 7. The car positions that have become due.
   const int32_t delay = env_.onlineDelayMs.load(std::memory_order_acquire);
-  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers, laps.get());
+  watchers_.laps = laps.get();
+  MotionWatcher* watcher = watchers_.observer ? static_cast<MotionWatcher*>(&watchers_) : laps.get();
+  link_->motion.release(env_.clock.tickMs(), static_cast<uint32_t>(delay), drivers, watcher);
+  if (watchers_.observer) watchers_.observer->tickEnded();
   return true;
 }
 

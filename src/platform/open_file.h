@@ -22,3 +22,10 @@ inline std::FILE* openFileForReading(const char* path) {
   return std::fopen(path, "rb");
 #endif
 }
+
+// Creates a file for writing, given its path in UTF-8: a new one, or, with `replace`, one that
+// replaces an existing file. Null when it cannot be made; `exists` then tells whether a file was
+// in the way (without `replace`). On Windows the file is shared for reading only while it is open.
+std::FILE* createFileForWriting(const char* path, bool replace, bool& exists);
+// Removes a file given its path in UTF-8; false when it could not be removed.
+bool removeFile(const char* path);
