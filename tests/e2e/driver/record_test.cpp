@@ -62,6 +62,10 @@ void RecordTest::joinRace() {
   ASSERT_NO_FATAL_FAILURE(startWithFixtureZem());
   ASSERT_NO_FATAL_FAILURE(connectTo("race"));
   ASSERT_TRUE(waitForTitle(std::string("Kervio - ") + kRaceServerName));
+  // The track and the cars on the map: the server has named its track.
+  Image map;
+  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && showsTrackAndCars(map); }, kWindowWaitMs, 250))
+      << "no race on the map";
 }
 
 ::testing::AssertionResult RecordTest::itemState(const Probe& probe, int id, bool enabled, bool checked) {

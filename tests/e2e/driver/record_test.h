@@ -28,7 +28,7 @@ bool showsTrackAndCars(const Image& map);
 
 class RecordTest : public LiveTest {
  protected:
-  // Starts with the fixtures' Zem folder and joins the race server "race".
+  // Starts with the fixtures' Zem folder, joins the race server "race" and waits for its cars.
   void joinRace();
   // Waits until the item's state is the one given (enabled or greyed, checked or not).
   ::testing::AssertionResult itemState(const Probe& probe, int id, bool enabled, bool checked);
