@@ -54,7 +54,8 @@ void endRecordingOfEndedSession(RaceSources& sources) {
   LiveRecorder* recorder = sources.recorder.get();
   if (recorder == nullptr) return;
   LiveSession* live = sources.currentReplay ? nullptr : sources.currentLive.get();
-  if (recorder->session() != live) recorder->forgetSession();
+  // Another session in the recording's place (even one made where the old one was) has no observer.
+  if (recorder->session() != live || (live != nullptr && live->observer() == nullptr)) recorder->forgetSession();
   if (recorder->failed() || recorder->ended() || recorder->session() == nullptr || live->receiveThreadEnded())
     stopRecording(sources);
 }

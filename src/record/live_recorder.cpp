@@ -202,7 +202,8 @@ void LiveRecorder::resolveTraining(int slot) {
     const uint16_t i = s.written[0];
     const uint32_t lap = s.lapMs[i];
     if (i >= 1 && lap != kNoLap) {
-      writeEntry(0, slot, s.times[0][i - 1] + lap, 0);
+      const uint64_t t = static_cast<uint64_t>(s.times[0][i - 1]) + lap;
+      writeEntry(0, slot, t < kCrossingEnd ? static_cast<uint32_t>(t) : kCrossingEnd - 1, 0);
     } else if (s.lineKnown) {
       s.lineKnown = false;
       uint32_t t = s.lineMs;

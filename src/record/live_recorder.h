@@ -46,6 +46,9 @@ class LiveRecorder final : public LiveObserver {
   // The session is gone without detaching it (it was replaced): finish must not touch it.
   void forgetSession() { session_ = nullptr; }
 
+  // For tests and benchmarks, which run races faster than real time: waits until the writer has
+  // written everything recorded so far. Never called from the tick.
+  void drain() { writer_.drain(); }
   // For tests and benchmarks.
   uint32_t framesWritten() const { return frames_; }
   uint64_t bytesAppended() const { return writer_.appended(); }

@@ -2,6 +2,21 @@
 
 #include <cstring>
 
+#include <sys/types.h>
+
+namespace {
+
+// Seeks with a 64-bit offset: a recording passes 2 GB after a day and a half.
+bool seekTo(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
 RecordWriter::RecordWriter(std::FILE* file) : file_(file) {
   try {
     for (Batch& batch : batches_) {
@@ -56,6 +71,16 @@ void RecordWriter::handOver() {
   wake_.notify_one();
 }
 
+void RecordWriter::drain() {
+  for (int i = 0; i < 2 && !finished_; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return !backFull_; });
+    }
+    handOver();
+  }
+}
+
 bool RecordWriter::finish() {
   if (finished_) return !failed();
   finished_ = true;
@@ -101,14 +126,14 @@ bool RecordWriter::write(Batch& batch) {
   // The frames first, then the tables in front of them, then one flush: a crossing is never in the
   // file before the frames that come up to it are.
   if (batch.size != 0) {
-    if (std::fseek(file_, static_cast<long>(fileEnd_), SEEK_SET) != 0) return false;
+    if (!seekTo(file_, fileEnd_)) return false;
     if (std::fwrite(batch.bytes.get(), 1, batch.size, file_) != batch.size) return false;
     fileEnd_ += batch.size;
   }
   for (size_t i = 0; i < batch.patchCount; ++i) {
     const Patch& p = batch.patches[i];
     if (p.offset + p.size > fileEnd_) continue;  // room that was never written: nothing to update
-    if (std::fseek(file_, static_cast<long>(p.offset), SEEK_SET) != 0) return false;
+    if (!seekTo(file_, p.offset)) return false;
     if (std::fwrite(p.bytes, 1, p.size, file_) != p.size) return false;
   }
   return std::fflush(file_) == 0;

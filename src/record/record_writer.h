@@ -32,6 +32,9 @@ class RecordWriter {
   bool patch(uint64_t offset, const uint8_t* bytes, size_t size);
   // Window thread: gives the batch to the writer if it is free (else keeps it); never waits.
   void handOver();
+  // Hands the batch over and waits until the writer has written it. Not for the tick: programs
+  // that run a race faster than real time (tests, benchmarks) keep the writer up with it this way.
+  void drain();
   // Window thread: hands everything over, waits for the writer to write it, ends the thread and
   // closes the file. True when every write succeeded.
   bool finish();

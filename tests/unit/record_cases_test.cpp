@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -20,15 +22,18 @@
 #include "app/race_sources.h"
 #include "app/recording.h"
 #include "live/live_session.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/null_net.h"
 #include "platform/recording.h"
+#include "record/frame_encoder.h"
 #include "record/live_recorder.h"
 #include "record/record_layout.h"
 #include "replay/replay_player.h"
 #include "results/lap_analysis.h"
 #include "results/results.h"
-#include "support/live_meeting_feed.h"
+#include "writers/live_feed.h"
+#include "support/heap_count.h"
 #include "support/replay_fixture.h"
 
 namespace {
@@ -115,9 +120,13 @@ class HandRecording : public ::testing::Test {
     serverMs += 10;
     clock.set(serverMs + kLocalAheadMs);
     stepSource(sources);
+    // The race runs far faster than real time here: the writer is let catch up now and then.
+    if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
   }
+  // Plays the frames from the current time on (those before it were played already).
   void play(const std::vector<feed::Timed>& frames, uint32_t toMs) {
     size_t next = 0;
+    while (next < frames.size() && frames[next].serverMs <= serverMs) ++next;
     while (serverMs < toMs) {
       for (; next < frames.size() && frames[next].serverMs <= serverMs; ++next) send(frames[next].frame);
       tick();
@@ -249,6 +258,22 @@ const Case kCases[] = {
        EXPECT_NEAR(static_cast<double>(t[0] & 0xFFFFFF), 800, 130) << "where the positions passed the line";
        EXPECT_EQ(r.drivers[0]->raceCrossings[0] & 0xFFFFFF, 800u);
      }},
+    {"ARaceJoinedMidwayKeepsTheCrossingsSoFar",
+     [](HandRecording& t) {
+       const auto cars = someCars(5, 7000);
+       t.send(driversFrame(cars));
+       t.tick();
+       const uint32_t start = t.serverMs + 100;
+       const auto race = handSession(true, start, 60000, cars, t.lapLength);
+       t.play(race, start + 25000);
+       t.startHere();
+       t.play(race, start + 62000);
+       return 0x1Fu;
+     },
+     [](const ReplayPlayer& r, const LiveSession&) {
+       ASSERT_TRUE(r.drivers[0]);
+       EXPECT_EQ(r.drivers[0]->raceCrossings[0] & 0xFFFFFF, 800u) << "from before the recording began";
+     }},
     {"ALapBeyondTheTablesRoomIsLeftOut",
      [](HandRecording& t) {
        std::vector<HandCar> cars = {{0, "Quick", 300, 1000, 0}, {1, "Slow", 500, 9000, 0}};
@@ -295,7 +320,7 @@ TEST_P(RecordCase, RecordingHoldsWhatTheLiveSessionShowed) {
   if (c.check) c.check(*replay, *live);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordCase, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Recorder, RecordCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // ---- what ends a recording ----
@@ -397,6 +422,116 @@ TEST_F(HandRecording, AFullDiskStopsTheRecordingOnceAndNotTheLiveView) {
   ASSERT_TRUE(sources.currentLive) << "the live view goes on";
   EXPECT_GT(live->results->session(SessionKind::Race).cars[0].standing.laps, 0u);
   EXPECT_TRUE(live->drivers[0]->seen);
+}
+
+TEST_F(HandRecording, TheTickDoesNotAllocateWhileRecording) {
+  if (!KERVIO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  const auto cars = someCars(31, 7000);
+  send(driversFrame(cars));
+  tick();
+  startHere();
+  const uint32_t start = serverMs + 100;
+  const auto training = handSession(false, start, 30000, cars, lapLength);
+  const auto race = handSession(true, start + 30000, 30000, cars, lapLength);
+  play(training, start + 10000);
+  const long before = heapAllocations();
+  play(training, start + 30000);
+  play(race, start + 61000);
+  EXPECT_EQ(heapAllocations() - before, 0);
+  EXPECT_TRUE(isRecording(sources));
+}
+
+TEST_F(HandRecording, RecordsBeyondWhatTheFileHoldsLeaveItLoadable) {
+  const auto cars = someCars(2, 7000);
+  send(driversFrame(cars));
+  tick();
+  startHere();
+  const Bytes hostile[] = {
+      live::timingRecord(0, 0, 0, 0),                         // training, no laps
+      live::timingRecord(0, 1, 0, 0),                         // a first crossing
+      live::timingRecord(0, 2, 0xFFFFFFF0, 0xFFFFFFF0),       // a lap time at the end of the clock
+      live::timingRecord(0, 200, 5000, 5000),                 // beyond the table
+      live::timingRecord(0, 3, 5000, 5000),                   // fewer laps: the car starts over
+      live::timingRecord(0x81, 0, 0, 0),                      // race, no laps
+      live::timingRecord(0x81, 1, 0xFFFFFFFF, 0xFFFFFFFF),    // a crossing beyond the clock
+      live::timingRecord(0x81, 255, 1000, 0),                 // beyond the table
+      live::timingRecord(0x81, 2, 500, 900),                  // back in time
+  };
+  for (const Bytes& r : hostile) {
+    send(live::frame(7, r));
+    tick();
+  }
+  // The race of those records had crossings: a race starting after it ends the file.
+  play(handSession(true, serverMs + 100, 5000, cars, lapLength), serverMs + 6000);
+  EXPECT_FALSE(isRecording(sources));
+  EXPECT_FALSE(takeRecordingFailure(sources));
+  const auto replay = load();
+  ASSERT_TRUE(replay->track);
+  EXPECT_TRUE(replay->drivers[0]);
+  ASSERT_TRUE(replay->drivers[1]);
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[0] & 0xFFFFFF, kCrossingEnd - 1) << "held within the clock";
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[1] & 0xFFFFFF, 500u);
+  EXPECT_EQ(replay->drivers[1]->raceCrossings[2] & 0xFFFFFF, kCrossingEnd);
+}
+
+// ---- the frame encoder ----
+
+TEST(RecordFrame, HoldsTheClockAndTheCarsOnTrack) {
+  struct FrameCase {
+    const char* what;
+    uint32_t slots;        // the slots in the file
+    uint32_t seen;         // the cars with a position
+    uint32_t trackPos;     // every car's
+    int32_t lateral;       // every car's
+    uint32_t hundredths;
+    uint32_t wantTrackPos;
+    int16_t wantLateral;
+  };
+  const FrameCase cases[] = {
+      {"nobody on track", 0xFFFFFFFF, 0, 0, 0, 9000, 0, 0},
+      {"all 32", 0xFFFFFFFF, 0xFFFFFFFF, 123456, -791, 9000, 123456, -791},
+      {"only the cars in the file", 0x0000FFFF, 0xFFFFFFFF, 512, 158, 1, 512, 158},
+      {"only the cars seen", 0xFFFFFFFF, 0x80000001, 67107328, 0, 0, 67107328, 0},
+      {"a lateral beyond 16 bits is held at its end", 0x3, 0x3, 1024, 40000, 5, 1024, 32767},
+      {"and the other end", 0x3, 0x3, 1024, -40000, 5, 1024, -32768},
+      {"a position beyond 26 bits keeps its low bits", 0x1, 0x1, 0x4000200, 0, 5, 0x200, 0},
+      {"a clock beyond 24 bits keeps its low bits", 0x1, 0x1, 0, 0, 0x1000005, 0, 0},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarMotion cars[kSlots];
+    for (int slot = 0; slot < kSlots; ++slot) {
+      cars[slot].seen = (c.seen >> slot) & 1u;
+      cars[slot].trackPos = c.trackPos;
+      cars[slot].lateral = c.lateral;
+    }
+    uint8_t frame[rec::kMaxFrameSize + 8];
+    std::memset(frame, 0xEE, sizeof frame);
+    const size_t size = rec::encodeFrame(frame, 1, c.hundredths, cars, c.slots);
+    ASSERT_LE(size, rec::kMaxFrameSize);
+    EXPECT_EQ(frame[size], 0xEE) << "nothing written beyond the frame";
+    EXPECT_EQ(loadLe16(frame), size);
+    // The clock record first: race, and the time in hundredths.
+    EXPECT_EQ(loadLe16(frame + 8), rpy::kSessionClock);
+    EXPECT_EQ(loadLe16(frame + 10), 8);
+    EXPECT_EQ(loadLe32(frame + 12), 1u | ((c.hundredths & 0xFFFFFF) << 8));
+    const uint32_t listed = c.slots & c.seen;
+    if (listed == 0) {
+      EXPECT_EQ(size, 16u) << "no position list";
+      continue;
+    }
+    EXPECT_EQ(loadLe16(frame + 16), rpy::kCarPositionList);
+    EXPECT_EQ(loadLe16(frame + 18), 4 + 16 * std::popcount(listed));
+    EXPECT_EQ(size, 20u + 16 * std::popcount(listed));
+    int slot = 0;
+    for (size_t at = 20; at < size; at += 16, ++slot) {
+      while (((listed >> slot) & 1u) == 0) ++slot;
+      const uint32_t d0 = loadLe32(frame + at);
+      EXPECT_EQ(d0 >> 26, static_cast<uint32_t>(slot));
+      EXPECT_EQ(d0 & 0x3FFFFFF, c.wantTrackPos);
+      EXPECT_EQ(static_cast<int16_t>(loadLe16(frame + at + 4)), c.wantLateral);
+    }
+  }
 }
 
 // ---- a file cut short ----

@@ -22,7 +22,7 @@
 #include "record/live_recorder.h"
 #include "replay/replay_player.h"
 #include "results/results.h"
-#include "support/live_meeting_feed.h"
+#include "writers/live_feed.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 
@@ -72,8 +72,12 @@ class RecordLive : public ::testing::Test {
         dispatchFrame(live->inbox(), meeting.frames[next].frame.data(),
                       static_cast<uint16_t>(meeting.frames[next].frame.size()), clock.tickMs());
       stepSource(sources);
+      // The race runs far faster than real time here: the writer is let catch up now and then.
+      if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
     }
   }
+
+  void recordTheMeeting(bool fromTheStart);
 
   // Starts recording with the shown snapshots logged on the way.
   void record(const std::string& name) {
@@ -130,7 +134,9 @@ void expectSameResults(const Results& live, const Results& replay, SessionKind k
   }
 }
 
-TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
+// Records the meeting, from before the server named anything or from once the track and drivers
+// are known, and checks the file against what the live session showed.
+void RecordLive::recordTheMeeting(bool fromTheStart) {
   MeetingOptions options;
   options.drivers = 12;
   options.trainingSeconds = 150;
@@ -139,9 +145,10 @@ TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
   options.seed = 7;
   meeting = feed::makeFeed(*track, "demo", options, 20000, 3000);
   serverMs = 20000;
+  if (fromTheStart) record("meeting.rpy");
   run(20020);  // the server's name, the track and the drivers
   ASSERT_TRUE(live->track);
-  record("meeting.rpy");
+  if (!fromTheStart) record("meeting.rpy");
   EXPECT_TRUE(isRecording(sources));
   EXPECT_EQ(std::string(recordingPath(sources)), path);
   const uint32_t end = meeting.startMs[1] + meeting.lengthMs[1] + 3000;
@@ -237,5 +244,9 @@ TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) {
   EXPECT_NEAR(frames, seconds * 36, 36 * 4);
   EXPECT_GT(compared, frames * 9 / 10);
 }
+
+TEST_F(RecordLive, TrainingAndRaceOfTheDemoMeetingPlayBackAsTheyWereShown) { recordTheMeeting(false); }
+
+TEST_F(RecordLive, ARecordingBegunBeforeTheServerNamedAnythingIsAsComplete) { recordTheMeeting(true); }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "support/live_meeting_feed.h"
+#include "writers/live_feed.h"
 
 #include <algorithm>
 #include <cmath>
