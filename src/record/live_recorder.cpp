@@ -239,7 +239,9 @@ void LiveRecorder::truncate(int block, int slot, uint16_t count) {
 
 void LiveRecorder::lineCrossing(int slot, uint32_t serverMs) {
   Slot& s = slots_[slot];
-  if (recordKind_ != 0 || !epochKnown_[0] || s.written[0] >= s.recorded) return;
+  if (!epochKnown_[0] || s.written[0] >= s.recorded) return;
+  // The race has begun: the positions are the training's only up to its start.
+  if (recordKind_ == 1 && (!epochKnown_[1] || static_cast<int64_t>(serverMs) >= epoch_[1])) return;
   const int64_t t = static_cast<int64_t>(serverMs) - epoch_[0];
   s.lineMs = t > 0 ? static_cast<uint32_t>(t) : 1;
   s.lineKnown = true;

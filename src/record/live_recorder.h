@@ -129,7 +129,7 @@ class LiveRecorder final : public LiveObserver {
   CarMotion current_[kSlots] = {};
   uint32_t currentMs_ = 0;
   bool offsetKnown_ = false;
-  int32_t offset_ = 0;  // local tick count less server time of the newest snapshot seen, less the lead
+  int32_t offset_ = 0;  // the newest snapshot's show time less its server time and kLeadMs
   uint32_t frames_ = 0;
   uint8_t frame_[rec::kMaxFrameSize] = {};
 

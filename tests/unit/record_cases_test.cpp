@@ -388,6 +388,7 @@ TEST_F(HandRecording, StartAnswersWhyItCannotRecord) {
       {"", false, RecordStart::CannotCreate},
       {existing, true, RecordStart::Started},
       {folder.file("fresh.rpy"), false, RecordStart::Started},
+      {folder.file("\xC5\x81\xC3\xB3d\xC5\xBA \xE2\x98\x83.rpy"), false, RecordStart::Started},  // "Łódź ☃.rpy"
   };
   for (const Start& s : starts) {
     SCOPED_TRACE(s.path);
