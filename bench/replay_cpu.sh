@@ -7,7 +7,9 @@
 #   replay (default): while it plays the demo replay in real time;
 #   --live: while it watches a live race of the project's race server on 127.0.0.1 (16 cars, a
 #           race from a standing start), joined through the connect dialog.
-# Usage: bench/replay_cpu.sh [--live] [SECONDS]   (default 20; builds what it needs first)
+#   --live --record: the same, then the same race once more with "Record every live race" on, so
+#           the two figures show what recording costs; prints the recorded files' sizes too.
+# Usage: bench/replay_cpu.sh [--live [--record]] [SECONDS]   (default 20; builds what it needs first)
 #   PERF_DATA=FILE: also profiles the program's process with perf into FILE while measuring.
 #   ROUNDS=N: measures the pair N times (the machine's other work makes single runs vary by a few
 #             tenths of a percent) and ends with the median of each measurement.
@@ -18,6 +20,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mode=replay
 if [[ ${1:-} == --live ]]; then mode=live; shift; fi
+record=
+if [[ $mode == live && ${1:-} == --record ]]; then record=1; shift; fi
 seconds=${1:-20}
 cmake --preset cross >/dev/null
 cmake --build --preset cross -j "${JOBS:-2}" --target kervio kervio_demo >/dev/null
@@ -59,6 +63,16 @@ zem_win=$(wine_path "$work/zem")
 printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"Path2Zem"="%s"\r\n' \
   "${zem_win//\\/\\\\}" >"$work/settings.reg"
 "$WINE" regedit /S "$(wine_path "$work/settings.reg")" </dev/null >"$work/regedit.log" 2>&1
+
+# "Record every live race" on (1) or off (0), into $work/recordings.
+mkdir -p "$work/recordings"
+record_every_race() {
+  local folder_win
+  folder_win=$(wine_path "$work/recordings")
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervio]\r\n"RecordAll"=dword:%08x\r\n"RecordFolder"="%s"\r\n' \
+    "$1" "${folder_win//\\/\\\\}" >"$work/record.reg"
+  "$WINE" regedit /S "$(wine_path "$work/record.reg")" </dev/null >>"$work/regedit.log" 2>&1
+}
 
 # The Unix process of a Windows program of this prefix, by the program's name.
 prefix_process() {
@@ -133,14 +147,31 @@ for ((round = 1; round <= ${ROUNDS:-1}; round++)); do
       measure "source$e" "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
     else
       measure "source$e" "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
+      if [[ -n $record ]]; then
+        record_every_race 1
+        measure "record$e" "the same live race recorded into a file" 5 \
+          "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
+        record_every_race 0
+      fi
     fi
   done
 done
+if [[ -n $record ]]; then
+  # Each recording ran for the settle time, the measurement and the launcher's last seconds.
+  for f in "$work/recordings"/*.rpy; do
+    [[ -e $f ]] || { echo "replay_cpu: nothing was recorded" >&2; break; }
+    awk -v bytes="$(stat -c %s "$f")" -v s=$((seconds + 9)) -v name="$(basename "$f")" 'BEGIN {
+      printf "replay_cpu: recorded %s: %d bytes, about %.0f bytes per car-minute (16 cars, about %d s)\n",
+        name, bytes, bytes / 16 / (s / 60), s }'
+  done
+fi
 if (( ${ROUNDS:-1} > 1 )); then
   median() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
   echo "replay_cpu: medians over $ROUNDS rounds of kervio.exe, % of one core:"
   echo "  the empty window   $(median "$work/figures.empty")   (each round: $(paste -sd' ' "$work/figures.empty"))"
   for ((e = 0; e < ${#exes[@]}; e++)); do
     echo "  $mode, build $((e + 1))   $(median "$work/figures.source$e")   (each round: $(paste -sd' ' "$work/figures.source$e"))"
+    [[ -z $record ]] ||
+      echo "  recorded, build $((e + 1))   $(median "$work/figures.record$e")   (each round: $(paste -sd' ' "$work/figures.record$e"))"
   done
 fi

@@ -32,6 +32,8 @@ constexpr int ResultsWindow = CMD_RESULTS_WINDOW;
 constexpr int SectorsWindow = CMD_SECTORS_WINDOW;
 constexpr int Keys = CMD_KEYS;
 constexpr int CameraFollows = CMD_CAMERA_FOLLOWS;
+constexpr int RecordRace = CMD_RECORD_RACE;
+constexpr int RecordEveryRace = CMD_RECORD_EVERY_RACE;
 }  // namespace cmd
 
 // The map area (the main window's client area below the toolbar) in pixels.

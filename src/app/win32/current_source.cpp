@@ -3,6 +3,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
+#include "app/win32/record_commands.h"
 #include "app/win32/timeline_bar.h"
 #include "live/live_session.h"
 
@@ -34,6 +35,7 @@ void joinLiveServer(uint32_t ip, uint16_t port, const char* password) {
   const LiveEnvironment env{appState.net, appState.clock, appState.host, appState.zemFolder, appState.onlineDelayMs};
   appState.liveServer = {ip, port};
   appState.currentLive = makeLiveSession(env, LiveServer{ip, port, password});
+  liveRaceJoined();
   // The chat and standings windows stay open and show the new session from their next paint on.
   appState.host.invalidateChat();
   appState.host.invalidateStandings();

@@ -11,6 +11,7 @@
 #include "app/win32/follow_input.h"
 #include "app/win32/map_input.h"
 #include "app/win32/map_view.h"
+#include "app/win32/record_commands.h"
 #include "app/win32/remembered_windows.h"
 #include "app/win32/replay_loading.h"
 #include "app/win32/timeline_bar.h"
@@ -161,6 +162,7 @@ void onEraseBackground(HDC dc) {
 // Every 10 ms: the source moves on; the map area is redrawn only when it did, and only where.
 void onTimer(HWND window) {
   const bool stepped = stepSource(appState);
+  recordingTick(window);
   followReplayTimeline();
   // A camera that moved the view has the whole map area drawn again.
   if (cameraAfterStep(window) || !stepped) return;
@@ -262,6 +264,12 @@ bool onCommand(HWND window, int id) {
       return true;
     case cmd::CameraFollows:
       toggleCameraCommand(window);
+      return true;
+    case cmd::RecordRace:
+      recordRaceCommand(window);
+      return true;
+    case cmd::RecordEveryRace:
+      recordEveryRaceCommand(window);
       return true;
     case cmd::LoadReplay:
       loadReplayCommand(window);

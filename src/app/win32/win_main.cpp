@@ -8,6 +8,7 @@
 #include "app/win32/app_state.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/main_window.h"
+#include "app/win32/record_commands.h"
 #include "app/win32/remembered_windows.h"
 #include "app/win32/win_util.h"
 #include "discovery/win32/history_menu.h"
@@ -91,6 +92,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showMod
     checkMenuCommand(window, 1, cmd::AlwaysOnTop, true);  // in the "&View" drop-down
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
+  showRecordEveryRaceSetting(window);
 
   // The standings and results windows that were open when the program last ran open again (the
   // chat window comes with a live race).
