@@ -302,7 +302,9 @@ TEST_P(RecordCase, RecordingHoldsWhatTheLiveSessionShowed) {
   ASSERT_TRUE(live->results);
   for (int slot = 0; slot < kSlots; ++slot) {
     EXPECT_EQ(replay->drivers[slot] != nullptr, ((inFile >> slot) & 1u) != 0) << slot;
-    if (replay->drivers[slot]) EXPECT_STREQ(replay->drivers[slot]->displayName, live->drivers[slot]->displayName);
+    if (replay->drivers[slot]) {
+      EXPECT_STREQ(replay->drivers[slot]->displayName, live->drivers[slot]->displayName);
+    }
   }
   if (std::string(c.name) == "ALapBeyondTheTablesRoomIsLeftOut") {
     // The quick car's first 128 crossings are kept; the live standings count on.
@@ -388,13 +390,15 @@ TEST_F(HandRecording, StartAnswersWhyItCannotRecord) {
       {"", false, RecordStart::CannotCreate},
       {existing, true, RecordStart::Started},
       {folder.file("fresh.rpy"), false, RecordStart::Started},
-      {folder.file("\xC5\x81\xC3\xB3d\xC5\xBA \xE2\x98\x83.rpy"), false, RecordStart::Started},  // "Łódź ☃.rpy"
+      {folder.file("\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x98\x83.rpy"), false, RecordStart::Started},  // "Łódź ☃.rpy"
   };
   for (const Start& s : starts) {
     SCOPED_TRACE(s.path);
     EXPECT_EQ(startRecording(sources, s.path.c_str(), s.replace), s.expected);
     EXPECT_EQ(isRecording(sources), s.expected == RecordStart::Started);
-    if (s.expected == RecordStart::Started) EXPECT_EQ(std::string(recordingPath(sources)), s.path);
+    if (s.expected == RecordStart::Started) {
+      EXPECT_EQ(std::string(recordingPath(sources)), s.path);
+    }
     stopRecording(sources);
   }
   EXPECT_EQ(std::filesystem::file_size(existing), rec::kPrefixSize) << "replaced by an empty recording";
