@@ -1,7 +1,28 @@
 #include "app/win32/map_view.h"
 
+#include "app/race_sources.h"
 #include "app/win32/app_state.h"
+#include "app/win32/dpi.h"
 #include "platform/win32/gdi_surface.h"
+#include "track/overview_inset.h"
+#include "track/track.h"
+
+namespace {
+
+// While zoomed in, the overview inset lies over the outline in the track layer: its inside is
+// cleared to the window colour, then its frame, outline and visible part are drawn. The cars are
+// drawn over it like over the rest of the layer, so a car in that corner stays in sight.
+void drawMapInset(HDC layer) {
+  const Track* track = currentTrack(appState);
+  OverviewInset inset;
+  if (!track || !track->available() || !overviewInset(track->view, int(currentDpi()), inset)) return;
+  const RECT inside{inset.frame.left, inset.frame.top, inset.frame.right, inset.frame.bottom};
+  FillRect(layer, &inside, GetSysColorBrush(COLOR_WINDOW));
+  GdiSurface surface(layer, appState.gdiObjects);
+  drawOverviewInset(*track, track->view, inset, surface);
+}
+
+}  // namespace
 
 MapView::MapView() : updateRegion(CreateRectRgn(0, 0, 0, 0)) {}
 
@@ -12,6 +33,7 @@ MapView::~MapView() {
 HDC MapView::trackLayer(HDC like, int width, int height, DrawOnSurface drawTrack) {
   if (!layerStale && width == layerWidth && height == layerHeight) return layer.prepare(like, width, height);
   HDC memory = drawOffscreen(like, layer, width, height, nullptr, nullptr, drawTrack);
+  if (memory) drawMapInset(memory);
   layerStale = memory == nullptr;
   layerWidth = width;
   layerHeight = height;
