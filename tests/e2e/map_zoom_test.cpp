@@ -298,4 +298,45 @@ TEST_F(MapZoom, TheInsetShowsWhileZoomedAndAClickThereMovesTheView) {
   EXPECT_TRUE(closeKervio(0));
 }
 
+// While the camera rides with a car, the kept track layer is scrolled by whole pixels and only the
+// strips it uncovers are drawn: paused after a few seconds of that, the picture is the one drawn
+// afresh (the layer dropped through a change of the system colours, the whole window repainted).
+TEST_F(MapZoom, TheScrolledPictureOfTheCameraIsTheOneDrawnAfresh) {
+  ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
+  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
+  HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
+  ASSERT_NE(standings, nullptr);
+  const int lh = fixedFontMetrics().tmHeight;
+  PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));
+  PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
+  Image map, scrolled, fresh;
+  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; })) << "no ring";
+  key(mainWindow_, VK_PRIOR);
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPlay));
+  key(mainWindow_, 'C');
+  key(mainWindow_, VK_ADD);  // 5x, with the inset
+  // The camera moves the picture: it changes again and again while the ring stays in the middle.
+  int changes = 0;
+  Image last;
+  const DWORD end = GetTickCount() + 3000;
+  while (GetTickCount() < end) {
+    if (!captureMapArea(map)) continue;
+    changes += last.width > 0 && !samePicture(map, last);
+    last = map;
+    Sleep(50);
+  }
+  EXPECT_GE(changes, 5) << "the camera did not move the map";
+  ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
+  ASSERT_TRUE(stillMap(scrolled, 300));
+  EXPECT_GT(shareOfFrame(scrolled), 0.8) << "no inset";
+  EXPECT_GT(shareOfColour(scrolled, kRing), 0.0) << "no ring";
+  saveScreenshot("zoom_camera_scrolled.png", scrolled);
+  PostMessageA(mainWindow_, WM_SYSCOLORCHANGE, 0, 0);
+  InvalidateRect(mainWindow_, nullptr, FALSE);
+  ASSERT_TRUE(stillMap(fresh, 300));
+  saveScreenshot("zoom_camera_fresh.png", fresh);
+  EXPECT_TRUE(samePicture(scrolled, fresh)) << "the scrolled layer differs from the one drawn afresh";
+  EXPECT_TRUE(closeKervio(0));
+}
+
 }  // namespace

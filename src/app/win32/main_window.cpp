@@ -149,6 +149,25 @@ bool paintMapNow(HWND window, MapView& view) {
   return drawn;
 }
 
+}  // namespace
+
+bool paintMovedMapNow(HWND window) {
+  MapView* view = appState.mapView.get();
+  if (!view) return false;
+  view->followTrack(currentTrack(appState));
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  drawMap(window, dc, *view, false);
+  ReleaseDC(window, dc);
+  // The next step compares with this picture, so a camera that stands still repaints only what
+  // changed.
+  forgetMapChanges(view->changes);
+  findMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  return true;
+}
+
+namespace {
+
 // The paint covers the whole map area, so the window's own background is never erased. The toolbar
 // (when themed) asks its parent to erase behind it with its own device context: that request gets
 // the button face colour, or the toolbar would stand on black.

@@ -194,6 +194,7 @@ void toggleCameraCommand(HWND window) {
 bool cameraAfterStep(HWND window) {
   const bool moved = cameraStep(appState);
   showCamera(window);
-  if (moved) viewMoved(window);
+  // The camera moves the view by whole pixels: the map is drawn at once over the scrolled layer.
+  if (moved && !paintMovedMapNow(window)) viewMoved(window);
   return moved;
 }

@@ -24,16 +24,66 @@ void drawMapInset(HDC layer) {
 
 }  // namespace
 
-MapView::MapView() : updateRegion(CreateRectRgn(0, 0, 0, 0)) {}
+MapView::MapView()
+    : uncovered(CreateRectRgn(0, 0, 0, 0)), piece(CreateRectRgn(0, 0, 0, 0)), updateRegion(CreateRectRgn(0, 0, 0, 0)) {}
 
 MapView::~MapView() {
-  if (updateRegion) DeleteObject(updateRegion);
+  for (HRGN region : {updateRegion, uncovered, piece})
+    if (region) DeleteObject(region);
+}
+
+namespace {
+
+// The view the layer is drawn at: the current track's, or the fitted view of none.
+ViewTransform currentLayerView() {
+  const Track* track = currentTrack(appState);
+  return track && track->available() ? track->view : ViewTransform{};
+}
+
+}  // namespace
+
+bool MapView::scrollLayer(HDC memory, int width, int height, int dx, int dy, DrawOnSurface drawTrack) {
+  if (!uncovered || !piece) return false;
+  // What the scroll uncovers: the area less where the old picture lands.
+  SetRectRgn(uncovered, 0, 0, width, height);
+  SetRectRgn(piece, dx, dy, width + dx, height + dy);
+  if (CombineRgn(uncovered, uncovered, piece, RGN_DIFF) == ERROR) return false;
+  // And where the old inset lands: the outline under it is drawn again before the inset is.
+  const Track* track = currentTrack(appState);
+  OverviewInset inset;
+  if (track && overviewInset(layerView, int(currentDpi()), inset)) {
+    SetRectRgn(piece, inset.frame.left + dx, inset.frame.top + dy, inset.frame.right + dx, inset.frame.bottom + dy);
+    if (CombineRgn(uncovered, uncovered, piece, RGN_OR) == ERROR) return false;
+  }
+  // Overlapping copies within one bitmap move it as a whole, as ScrollDC does.
+  if (!BitBlt(memory, dx, dy, width, height, memory, 0, 0, SRCCOPY)) return false;
+  SelectClipRgn(memory, uncovered);
+  FillRgn(memory, uncovered, GetSysColorBrush(COLOR_WINDOW));
+  {
+    GdiSurface surface(memory, appState.gdiObjects);
+    drawTrack(surface);
+  }
+  SelectClipRgn(memory, nullptr);
+  drawMapInset(memory);
+  return true;
 }
 
 HDC MapView::trackLayer(HDC like, int width, int height, DrawOnSurface drawTrack) {
-  if (!layerStale && width == layerWidth && height == layerHeight) return layer.prepare(like, width, height);
+  const ViewTransform view = currentLayerView();
+  int64_t dx = 0, dy = 0;
+  if (!layerStale && width == layerWidth && height == layerHeight && view.scrolledFrom(layerView, dx, dy)) {
+    HDC memory = layer.prepare(like, width, height);
+    if (!memory || (dx == 0 && dy == 0)) return memory;
+    // Moved by less than the area: scrolled, else drawn again below.
+    if (dx > -width && dx < width && dy > -height && dy < height &&
+        scrollLayer(memory, width, height, int(dx), int(dy), drawTrack)) {
+      layerView = view;
+      return memory;
+    }
+  }
   HDC memory = drawOffscreen(like, layer, width, height, nullptr, nullptr, drawTrack);
   if (memory) drawMapInset(memory);
+  layerView = view;
   layerStale = memory == nullptr;
   layerWidth = width;
   layerHeight = height;
