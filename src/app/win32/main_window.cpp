@@ -29,6 +29,8 @@
 #include "results/win32/sectors_window.h"
 #include "resource.h"
 #include "results/results_view.h"
+#include "track/overview_inset.h"
+#include "track/track.h"
 
 namespace {
 
@@ -151,18 +153,53 @@ bool paintMapNow(HWND window, MapView& view) {
 
 }  // namespace
 
+namespace {
+
+// The camera's frame drawn over the scrolled screen (MapView::drawRide): possible while the screen
+// shows the whole map at a view this one moved from by less than the map area, with no part of
+// the window waiting for a paint (a part of an older picture must not be moved). False: nothing
+// could be spared, the caller draws the whole map area.
+bool rideMap(HWND window, HDC dc, MapView& view, const ViewTransform& now, const RECT& area) {
+  int64_t dx = 0, dy = 0;
+  if (!view.screenWhole || !now.scrolledFrom(view.screenView, dx, dy) || dx <= -area.right || dx >= area.right ||
+      dy <= -area.bottom || dy >= area.bottom)
+    return false;
+  RECT pending;
+  if (GetUpdateRect(window, &pending, FALSE)) return false;
+  // Besides the moved and new marks: the uncovered strips, and the inset where it was and where it is.
+  PixelBox extra[4];
+  int n = MapView::uncoveredStrips(area.right, area.bottom, int(dx), int(dy), extra);
+  OverviewInset inset;
+  if (overviewInset(view.screenView, int(currentDpi()), inset))
+    extra[n++] = {inset.frame.left + int(dx), inset.frame.top + int(dy), inset.frame.right + int(dx),
+                  inset.frame.bottom + int(dy)};
+  if (overviewInset(now, int(currentDpi()), inset)) extra[n++] = inset.frame;
+  return rideMapChanges(window, view.changes, drawRaceSourceOverTrack, int(dx), int(dy), extra, n) &&
+         view.drawRide(dc, toolbarHeight(), area.right, area.bottom, int(dx), int(dy), drawRaceSourceTrack,
+                       drawRaceSourceOverTrack);
+}
+
+}  // namespace
+
 bool paintMovedMapNow(HWND window) {
   MapView* view = appState.mapView.get();
   if (!view) return false;
   view->followTrack(currentTrack(appState));
   HDC dc = GetDC(window);
   if (!dc) return false;
-  drawMap(window, dc, *view, false);
+  const Track* track = currentTrack(appState);
+  const ViewTransform now = track && track->available() ? track->view : ViewTransform{};
+  const RECT area = mapAreaRect(window);
+  if (!rideMap(window, dc, *view, now, area)) {
+    drawMap(window, dc, *view, false);
+    // The next step compares with this picture, so a camera that stands still repaints only what
+    // changed.
+    forgetMapChanges(view->changes);
+    findMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  }
   ReleaseDC(window, dc);
-  // The next step compares with this picture, so a camera that stands still repaints only what
-  // changed.
-  forgetMapChanges(view->changes);
-  findMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  view->screenView = now;
+  view->screenWhole = true;
   return true;
 }
 

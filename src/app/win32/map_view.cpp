@@ -42,6 +42,52 @@ ViewTransform currentLayerView() {
 
 }  // namespace
 
+int MapView::uncoveredStrips(int width, int height, int dx, int dy, PixelBox strips[2]) {
+  int n = 0;
+  if (dx > 0) strips[n++] = {0, 0, dx, height};
+  if (dx < 0) strips[n++] = {width + dx, 0, width, height};
+  if (dy > 0) strips[n++] = {0, 0, width, dy};
+  if (dy < 0) strips[n++] = {0, height + dy, width, height};
+  return n;
+}
+
+bool MapView::drawRide(HDC dc, int top, int width, int height, int dx, int dy, DrawOnSurface drawTrack,
+                       DrawOnSurface drawOverTrack) {
+  HDC memory = bitmap.prepare(dc, width, height);
+  if (!memory || !uncovered || !piece) return false;
+  const RECT area{0, top, width, top + height};
+  RECT box;
+  if (!ScrollDC(dc, dx, dy, &area, &area, uncovered, nullptr)) return false;
+  // All of the map area that the scroll could not move must lie in the strips drawn below.
+  PixelBox strips[2];
+  const int n = uncoveredStrips(width, height, dx, dy, strips);
+  for (int i = 0; i < n; ++i) {
+    SetRectRgn(piece, strips[i].left, strips[i].top + top, strips[i].right, strips[i].bottom + top);
+    CombineRgn(uncovered, uncovered, piece, RGN_DIFF);
+  }
+  if (GetRgnBox(uncovered, &box) != NULLREGION) return false;
+  const HBRUSH window = GetSysColorBrush(COLOR_WINDOW);
+  for (const PixelBox& b : changes.changed) {
+    box = {b.left, b.top, b.right, b.bottom};
+    FillRect(memory, &box, window);
+  }
+  {
+    // Whatever misses every box could not change a pixel that is copied below.
+    GdiSurface surface(memory, appState.gdiObjects);
+    BoxFilterSurface filtered(surface, changes.changed);
+    drawTrack(filtered);
+  }
+  drawMapInset(memory);
+  {
+    GdiSurface surface(memory, appState.gdiObjects);
+    BoxFilterSurface filtered(surface, changes.changed);
+    drawOverTrack(filtered);
+  }
+  for (const PixelBox& b : changes.changed)
+    BitBlt(dc, b.left, top + b.top, b.right - b.left, b.bottom - b.top, memory, b.left, b.top, SRCCOPY);
+  return true;
+}
+
 bool MapView::scrollLayer(HDC memory, int width, int height, int dx, int dy, DrawOnSurface drawTrack) {
   if (!uncovered || !piece) return false;
   // What the scroll uncovers: the area less where the old picture lands.
@@ -118,6 +164,7 @@ bool MapView::drawChangedBoxes(HDC dc, int top, int width, int height, DrawOnSur
 void MapView::forget() {
   forgetMapChanges(changes);
   layerStale = true;
+  screenWhole = false;
 }
 
 void MapView::followTrack(const void* track) {

@@ -30,6 +30,16 @@ struct MapView {
   // few, and this runs at every frame of playback. False when nothing could be drawn.
   bool drawChangedBoxes(HDC dc, int top, int width, int height, DrawOnSurface drawTrack, DrawOnSurface drawOverTrack,
                         DrawOnSurface drawAll);
+  // The camera moved the picture by (dx, dy) whole pixels since the screen was last drawn whole at
+  // `screenView`: the map area is scrolled on the screen itself (`dc`, the map area `top` pixels
+  // down), and only the boxes of `changes.changed` (rideMapChanges) are drawn again, each from the
+  // window colour up (outline, inset, then what is drawn over the track) in the off-screen bitmap
+  // and copied to the screen. False when the screen could not be scrolled as asked (a part of it
+  // hidden or off the screen): the caller then draws the whole map area.
+  bool drawRide(HDC dc, int top, int width, int height, int dx, int dy, DrawOnSurface drawTrack,
+                DrawOnSurface drawOverTrack);
+  // The strips a scroll by (dx, dy) uncovers in a width x height area; returns how many (0 to 2).
+  static int uncoveredStrips(int width, int height, int dx, int dy, PixelBox strips[2]);
   // Moves the layer's picture by (dx, dy) pixels and draws the outline again where that leaves the
   // window colour or the old inset, then the inset. False when it could not (the layer is then
   // drawn again whole).
@@ -44,7 +54,9 @@ struct MapView {
   OffscreenBitmap bitmap;  // the map area's size; made again when the size changes
   OffscreenBitmap layer;   // the track layer
   bool layerStale = true;
-  ViewTransform layerView;  // the view the layer shows
+  ViewTransform layerView;   // the view the layer shows
+  ViewTransform screenView;  // the view of the picture on the screen, while `screenWhole`
+  bool screenWhole = false;  // the screen shows the whole map at screenView, logged in `changes`
   HRGN uncovered;           // kept for scrolling the layer: the part to draw again, and a piece of it
   HRGN piece;
   int layerWidth = 0, layerHeight = 0;
