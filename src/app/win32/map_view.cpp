@@ -57,15 +57,17 @@ bool MapView::drawRide(HDC dc, int top, int width, int height, int dx, int dy, D
   if (!memory || !uncovered || !piece) return false;
   const RECT area{0, top, width, top + height};
   RECT box;
-  if (!ScrollDC(dc, dx, dy, &area, &area, uncovered, nullptr)) return false;
-  // All of the map area that the scroll could not move must lie in the strips drawn below.
-  PixelBox strips[2];
-  const int n = uncoveredStrips(width, height, dx, dy, strips);
-  for (int i = 0; i < n; ++i) {
-    SetRectRgn(piece, strips[i].left, strips[i].top + top, strips[i].right, strips[i].bottom + top);
-    CombineRgn(uncovered, uncovered, piece, RGN_DIFF);
+  if (dx != 0 || dy != 0) {
+    if (!ScrollDC(dc, dx, dy, &area, &area, uncovered, nullptr)) return false;
+    // All of the map area that the scroll could not move must lie in the strips drawn below.
+    PixelBox strips[2];
+    const int n = uncoveredStrips(width, height, dx, dy, strips);
+    for (int i = 0; i < n; ++i) {
+      SetRectRgn(piece, strips[i].left, strips[i].top + top, strips[i].right, strips[i].bottom + top);
+      CombineRgn(uncovered, uncovered, piece, RGN_DIFF);
+    }
+    if (GetRgnBox(uncovered, &box) != NULLREGION) return false;
   }
-  if (GetRgnBox(uncovered, &box) != NULLREGION) return false;
   const HBRUSH window = GetSysColorBrush(COLOR_WINDOW);
   for (const PixelBox& b : changes.changed) {
     box = {b.left, b.top, b.right, b.bottom};

@@ -4,6 +4,8 @@
 // paint under way. Made with the window, freed with it; held in appState.mapView.
 #include <windows.h>
 
+#include <vector>
+
 #include "app/win32/map_changes.h"
 #include "app/win32/win_util.h"
 #include "platform/win32/offscreen_bitmap.h"
@@ -30,11 +32,11 @@ struct MapView {
   // few, and this runs at every frame of playback. False when nothing could be drawn.
   bool drawChangedBoxes(HDC dc, int top, int width, int height, DrawOnSurface drawTrack, DrawOnSurface drawOverTrack,
                         DrawOnSurface drawAll);
-  // The camera moved the picture by (dx, dy) whole pixels since the screen was last drawn whole at
-  // `screenView`: the map area is scrolled on the screen itself (`dc`, the map area `top` pixels
-  // down), and only the boxes of `changes.changed` (rideMapChanges) are drawn again, each from the
-  // window colour up (outline, inset, then what is drawn over the track) in the off-screen bitmap
-  // and copied to the screen. False when the screen could not be scrolled as asked (a part of it
+  // The camera moved the picture since the screen was last drawn whole at `screenView`: only the
+  // boxes of `changes.changed` are drawn again, each from the window colour up (outline, inset,
+  // then what is drawn over the track) in the off-screen bitmap, and copied to the screen (`dc`,
+  // the map area `top` pixels down). With (dx, dy) not (0, 0) the map area is first scrolled by as
+  // much on the screen itself. False when the screen could not be scrolled as asked (a part of it
   // hidden or off the screen): the caller then draws the whole map area.
   bool drawRide(HDC dc, int top, int width, int height, int dx, int dy, DrawOnSurface drawTrack,
                 DrawOnSurface drawOverTrack);
@@ -57,6 +59,7 @@ struct MapView {
   ViewTransform layerView;   // the view the layer shows
   ViewTransform screenView;  // the view of the picture on the screen, while `screenWhole`
   bool screenWhole = false;  // the screen shows the whole map at screenView, logged in `changes`
+  std::vector<PixelBox> ink;  // the outline's ink boxes of a camera frame, kept for their memory
   HRGN uncovered;           // kept for scrolling the layer: the part to draw again, and a piece of it
   HRGN piece;
   int layerWidth = 0, layerHeight = 0;
