@@ -298,10 +298,11 @@ TEST_F(MapZoom, TheInsetShowsWhileZoomedAndAClickThereMovesTheView) {
   EXPECT_TRUE(closeKervio(0));
 }
 
-// While the camera rides with a car, the kept track layer is scrolled by whole pixels and only the
-// strips it uncovers are drawn: paused after a few seconds of that, the picture is the one drawn
-// afresh (the layer dropped through a change of the system colours, the whole window repainted).
-TEST_F(MapZoom, TheScrolledPictureOfTheCameraIsTheOneDrawnAfresh) {
+// While the camera rides with a car, each frame draws again only where the outline and the marks
+// were and are (the picture moves by whole pixels): paused after a few seconds of that, the picture
+// is the one drawn afresh (the track layer dropped through a change of the system colours, the
+// whole window repainted).
+TEST_F(MapZoom, TheCamerasPictureIsTheOneDrawnAfresh) {
   ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
   ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
   HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
@@ -309,7 +310,7 @@ TEST_F(MapZoom, TheScrolledPictureOfTheCameraIsTheOneDrawnAfresh) {
   const int lh = fixedFontMetrics().tmHeight;
   PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));
   PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
-  Image map, scrolled, fresh;
+  Image map, ridden, fresh;
   ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; })) << "no ring";
   key(mainWindow_, VK_PRIOR);
   ASSERT_TRUE(postCommand(mainWindow_, command::kPlay));
@@ -327,15 +328,15 @@ TEST_F(MapZoom, TheScrolledPictureOfTheCameraIsTheOneDrawnAfresh) {
   }
   EXPECT_GE(changes, 5) << "the camera did not move the map";
   ASSERT_TRUE(postCommand(mainWindow_, command::kPause));
-  ASSERT_TRUE(stillMap(scrolled, 300));
-  EXPECT_GT(shareOfFrame(scrolled), 0.8) << "no inset";
-  EXPECT_GT(shareOfColour(scrolled, kRing), 0.0) << "no ring";
-  saveScreenshot("zoom_camera_scrolled.png", scrolled);
+  ASSERT_TRUE(stillMap(ridden, 300));
+  EXPECT_GT(shareOfFrame(ridden), 0.8) << "no inset";
+  EXPECT_GT(shareOfColour(ridden, kRing), 0.0) << "no ring";
+  saveScreenshot("zoom_camera_ridden.png", ridden);
   PostMessageA(mainWindow_, WM_SYSCOLORCHANGE, 0, 0);
   InvalidateRect(mainWindow_, nullptr, FALSE);
   ASSERT_TRUE(stillMap(fresh, 300));
   saveScreenshot("zoom_camera_fresh.png", fresh);
-  EXPECT_TRUE(samePicture(scrolled, fresh)) << "the scrolled layer differs from the one drawn afresh";
+  EXPECT_TRUE(samePicture(ridden, fresh)) << "the camera's picture differs from the one drawn afresh";
   EXPECT_TRUE(closeKervio(0));
 }
 
