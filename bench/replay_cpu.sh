@@ -6,10 +6,13 @@
 # First the empty window (no race source), for scale, then in the same run:
 #   replay (default): while it plays the demo replay in real time;
 #   --live: while it watches a live race of the project's race server on 127.0.0.1 (16 cars, a
-#           race from a standing start), joined through the connect dialog.
+#           race from a standing start), joined through the connect dialog;
 #   --live --record: the same, then the same race once more with "Record every live race" on, so
 #           the two figures show what recording costs; prints the recorded files' sizes too.
-# Usage: bench/replay_cpu.sh [--live [--record]] [SECONDS]   (default 20; builds what it needs first)
+#   --zoom: the replay three times: at the fitted view, zoomed in about 7.5x (+ pressed 9 times)
+#           standing still, and zoomed in about 7.8x with the camera on the leader (C, which
+#           zooms 4x, then + 3 times), each set up by kervio_demo.exe through keys and clicks.
+# Usage: bench/replay_cpu.sh [--live [--record] | --zoom] [SECONDS]   (default 20; builds what it needs first)
 #   PERF_DATA=FILE: also profiles the program's process with perf into FILE while measuring.
 #   ROUNDS=N: measures the pair N times (the machine's other work makes single runs vary by a few
 #             tenths of a percent) and ends with the median of each measurement.
@@ -22,6 +25,8 @@ mode=replay
 if [[ ${1:-} == --live ]]; then mode=live; shift; fi
 record=
 if [[ $mode == live && ${1:-} == --record ]]; then record=1; shift; fi
+zoom=
+if [[ ${1:-} == --zoom ]]; then zoom=1; shift; fi
 seconds=${1:-20}
 cmake --preset cross >/dev/null
 cmake --build --preset cross -j "${JOBS:-2}" --target kervio kervio_demo >/dev/null
@@ -95,11 +100,11 @@ measure() {
   local key=$1 label=$2 settle=$3 kervio_pid server k0 k1 x0 x1 s0 s1 t0 t1 hz
   shift 3
   rm -f "$work/launcher.out"
-  timeout --kill-after=10 $((seconds + settle + 90)) "$WINE" "$root/build/cross/tests/e2e/kervio_demo.exe" \
+  timeout --kill-after=10 $((seconds + settle + 240)) "$WINE" "$root/build/cross/tests/e2e/kervio_demo.exe" \
     "--kervio=$(wine_path "$exe")" "$@" \
     --size=1000x760 "--seconds=$((seconds + settle + 4))" >"$work/launcher.out" 2>"$work/launcher.err" </dev/null &
   launcher_pid=$!
-  poll_until "grep -qs '^playing:' '$work/launcher.out'" 600 || {
+  poll_until "grep -qs '^playing:' '$work/launcher.out'" 1800 || {
     echo "replay_cpu: $label did not start" >&2
     cat "$work/launcher.out" >&2
     grep -v 'Read access denied' "$work/launcher.err" >&2 || true
@@ -108,7 +113,7 @@ measure() {
   kervio_pid=$(prefix_process 'kervio\.exe') || { echo "replay_cpu: kervio.exe process not found" >&2; exit 1; }
   server=$(prefix_process 'wineserver') || server=
   sleep "$settle"
-  echo "replay_cpu: measuring pid $kervio_pid ($(sed -n 's/^playing: //p' "$work/launcher.out"))"
+  echo "replay_cpu: measuring pid $kervio_pid ($(sed -n 's/^playing: //p' "$work/launcher.out"))$(sed -n 's/^camera: /, camera /p' "$work/launcher.out")"
   hz=$(getconf CLK_TCK)
   k0=$(cpu_ticks "$kervio_pid"); x0=$(cpu_ticks "$XVFB_PID")
   s0=0; [[ -n $server ]] && s0=$(cpu_ticks "$server")
@@ -145,6 +150,12 @@ for ((round = 1; round <= ${ROUNDS:-1}; round++)); do
     (( ${#exes[@]} == 1 )) || echo "replay_cpu: build $((e + 1)): $exe"
     if [[ $mode == replay ]]; then
       measure "source$e" "real-time playback of the demo replay (16 cars)" 0 "--replay=$(wine_path "$work/demo.rpy")"
+      if [[ -n $zoom ]]; then
+        measure "zoomed$e" "the demo replay zoomed in 7.5x, no camera" 1 "--replay=$(wine_path "$work/demo.rpy")" \
+          --zoom-in=9
+        measure "camera$e" "the demo replay zoomed in 7.8x, the camera on the leader" 1 \
+          "--replay=$(wine_path "$work/demo.rpy")" --camera --zoom-in=3
+      fi
     else
       measure "source$e" "a live race of 16 cars on 127.0.0.1" 5 "--connect=127.0.0.1:$(tr -dc 0-9 <"$work/server.port")"
       if [[ -n $record ]]; then
@@ -173,5 +184,9 @@ if (( ${ROUNDS:-1} > 1 )); then
     echo "  $mode, build $((e + 1))   $(median "$work/figures.source$e")   (each round: $(paste -sd' ' "$work/figures.source$e"))"
     [[ -z $record ]] ||
       echo "  recorded, build $((e + 1))   $(median "$work/figures.record$e")   (each round: $(paste -sd' ' "$work/figures.record$e"))"
+    for view in zoomed camera; do
+      [[ -s $work/figures.$view$e ]] || continue
+      echo "  $view, build $((e + 1))   $(median "$work/figures.$view$e")   (each round: $(paste -sd' ' "$work/figures.$view$e"))"
+    done
   done
 fi

@@ -3,11 +3,16 @@
 # With a display ($DISPLAY) the program opens as a window and the script returns when it is closed.
 # Without one it runs on a virtual display, saves a screenshot of the main window, prints the
 # screenshot's path and ends the program. Safe to run again: the prefix is made only once.
-# Usage: scripts/demo.sh [live]   (live: joins the demo race server through the connect dialog
-# and opens the chat window, instead of playing the demo replay)
+# Usage: scripts/demo.sh [live | camera]   (live: joins the demo race server through the connect
+# dialog and opens the chat window, instead of playing the demo replay; camera: plays the demo
+# replay, follows the leader, switches "Camera follows" on and zooms in further, by clicks and keys
+# as a person would, so the map rides with that car with the overview inset in its corner)
 set -eu -o pipefail
 mode=${1:-replay}
-[[ $mode == replay || $mode == live ]] || { echo "usage: scripts/demo.sh [live]" >&2; exit 2; }
+[[ $mode == replay || $mode == live || $mode == camera ]] || {
+  echo "usage: scripts/demo.sh [live | camera]" >&2
+  exit 2
+}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
@@ -100,6 +105,12 @@ if [[ $mode == live ]]; then
   launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--connect=127.0.0.1:$(tr -dc 0-9 <"$demo/raceserver.port")"
     --chat --size=860x720)
   seconds=25 shot=$demo/kervio-live.png what="the live race of \"Kervio Demo\""
+elif [[ $mode == camera ]]; then
+  # The leader is followed once the standings list a driver (after the first timed lap), the camera
+  # zooms 4x and + three times more make about 8x; the picture is taken 6 seconds later.
+  launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--replay=$(wine_path "$replay")" --size=1000x760
+    --camera --zoom-in=3)
+  seconds=6 shot=$demo/kervio-camera.png what="$replay, the camera on the leader"
 else
   launch=("$WINE" "$launcher" "--kervio=$(wine_path "$exe")" "--replay=$(wine_path "$replay")" --size=1000x760)
   seconds=15 shot=$demo/kervio-main-window.png what=$replay
@@ -110,10 +121,10 @@ if [[ -z $started_display ]]; then
   exit 0
 fi
 
-# Without a display: about 15 seconds of playback (25 of the live race), then a picture of the
-# main window (and the chat window beside it).
+# Without a display: about 15 seconds of playback (25 of the live race, 6 once the camera rides),
+# then a picture of the main window (and the chat window beside it).
 rm -f "$shot"
-timeout --kill-after=10 120 "${launch[@]}" "--seconds=$seconds" "--screenshot=$(wine_path "$shot")" \
+timeout --kill-after=10 300 "${launch[@]}" "--seconds=$seconds" "--screenshot=$(wine_path "$shot")" \
   </dev/null >"$demo/launcher.out" 2>>"$demo/wine.log" || {
   cat "$demo/launcher.out"
   echo "demo: kervio_demo.exe failed (see $demo/wine.log)" >&2
@@ -123,6 +134,8 @@ grep -v '^screenshot:' "$demo/launcher.out" | sed 's/^/demo: /'
 [[ -s $shot ]] || { echo "demo: no screenshot was saved" >&2; exit 1; }
 if [[ $mode == live ]]; then
   echo "demo: screenshot of the live race and the chat window: $shot"
+elif [[ $mode == camera ]]; then
+  echo "demo: screenshot of the map riding with the leader: $shot"
 else
   echo "demo: screenshot of the main window: $shot"
 fi

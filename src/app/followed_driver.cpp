@@ -97,7 +97,7 @@ bool cameraStep(RaceSources& sources) {
   const DriverSlots* drivers = currentDrivers(sources);
   MapPoint p;
   if (slot == kNoSlot || !track || !drivers || !carTrackPoint(*(*drivers)[slot], *track, p)) return false;
-  return track->view.centreOn(p.x, p.y);
+  return track->view.centreNear(p.x, p.y);
 }
 
 bool endFollowingOfDeparted(RaceSources& sources) {

@@ -1,5 +1,7 @@
 #include "track/track.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/byte_reader.h"
@@ -95,11 +97,11 @@ constexpr int32_t kZoomedPixelLimit = 1 << 30;
 }  // namespace
 
 int32_t Track::pixelX(int32_t x) const {
-  if (view.zoomed()) return truncClamp(std::floor(view.mapX(x)), -kZoomedPixelLimit, kZoomedPixelLimit);
+  if (view.zoomed()) return int32_t(std::clamp<int64_t>(view.pixelX(x), -kZoomedPixelLimit, kZoomedPixelLimit));
   return wrapAdd(safeDiv(x, scaleX), originX);
 }
 int32_t Track::pixelY(int32_t y) const {
-  if (view.zoomed()) return truncClamp(std::floor(view.mapY(y)), -kZoomedPixelLimit, kZoomedPixelLimit);
+  if (view.zoomed()) return int32_t(std::clamp<int64_t>(view.pixelY(y), -kZoomedPixelLimit, kZoomedPixelLimit));
   return wrapSub(originY, safeDiv(y, scaleY));
 }
 

@@ -32,6 +32,17 @@ struct SectionRecord {
   static SectionRecord decode(const uint8_t* data);
 };
 
+// How the outline's track points become pixels: the map's own view, or the overview inset.
+struct OutlineMapping {
+  virtual int32_t pixelX(int32_t x) const = 0;
+  virtual int32_t pixelY(int32_t y) const = 0;
+  // Whether a curve whose chord is `chord` track units long is drawn as an arc (else as a line).
+  virtual bool showsArc(int64_t chord) const = 0;
+
+ protected:
+  ~OutlineMapping() = default;
+};
+
 // min x, max y, max x, min y over the sections' start and end points.
 struct MapBounds {
   int32_t minX = 2147483647, maxY = -2147483647 - 1, maxX = -2147483647 - 1, minY = 2147483647;
@@ -51,6 +62,7 @@ class TrackSection {
   // Chain operations, called on the first section.
   void extendBounds(MapBounds& bounds) const;
   void drawOutline(Surface& surface) const;
+  void drawOutline(Surface& surface, const OutlineMapping& mapping) const;
   void drawStartCross(Surface& surface) const;
 
   int32_t x0() const;  // straight: origin x; curve: R0

@@ -72,11 +72,30 @@ void TrackSection::extendBounds(MapBounds& b) const {
   }
 }
 
-void TrackSection::drawOutline(Surface& surface) const {
+namespace {
+
+// The map's own mapping: the fit's integer transform, or the zoomed view's.
+struct TrackMapping final : OutlineMapping {
+  explicit TrackMapping(const Track& t) : track(t) {}
+  int32_t pixelX(int32_t x) const override { return track.pixelX(x); }
+  int32_t pixelY(int32_t y) const override { return track.pixelY(y); }
+  bool showsArc(int64_t chord) const override {
+    const int64_t scale = track.scaleX != 0 ? track.scaleX : 1;
+    // Zoomed, the chord is measured in the zoomed view's pixels.
+    return track.view.zoomed() ? chord / track.view.unitsPerPixel() >= 4 : chord / scale >= 4;
+  }
+  const Track& track;
+};
+
+}  // namespace
+
+void TrackSection::drawOutline(Surface& surface) const { drawOutline(surface, TrackMapping(*track)); }
+
+void TrackSection::drawOutline(Surface& surface, const OutlineMapping& m) const {
   const Track& t = *track;
   for (const TrackSection* s = this; s; s = s->next.get()) {
-    const int32_t x1 = t.pixelX(s->startX), y1 = t.pixelY(s->startY);
-    const int32_t x2 = t.pixelX(s->endX), y2 = t.pixelY(s->endY);
+    const int32_t x1 = m.pixelX(s->startX), y1 = m.pixelY(s->startY);
+    const int32_t x2 = m.pixelX(s->endX), y2 = m.pixelY(s->endY);
     if (s->record.type == 1) {
       surface.moveTo(x1, y1);
       surface.lineTo(x2, y2);
@@ -84,16 +103,13 @@ void TrackSection::drawOutline(Surface& surface) const {
       const double dx = static_cast<double>(s->endX) - s->startX;
       const double dy = static_cast<double>(s->endY) - s->startY;
       const int64_t chord = static_cast<int64_t>(std::sqrt(dx * dx + dy * dy));
-      const int64_t scale = t.scaleX != 0 ? t.scaleX : 1;
-      // Zoomed, the chord is measured in the zoomed view's pixels.
-      const bool showsArc = t.view.zoomed() ? chord / t.view.unitsPerPixel() >= 4 : chord / scale >= 4;
-      if (showsArc) {
+      if (m.showsArc(chord)) {
         // The end points lie on the circle at lateral offset 0.
         const int32_t radius = wrapAdd(s->r0(), t.lateralReference());
-        const int32_t colA = t.pixelX(wrapSub(s->record.cx, radius));
-        const int32_t colB = t.pixelX(wrapAdd(s->record.cx, radius));
-        const int32_t rowA = t.pixelY(wrapAdd(s->record.cy, radius));
-        const int32_t rowB = t.pixelY(wrapSub(s->record.cy, radius));
+        const int32_t colA = m.pixelX(wrapSub(s->record.cx, radius));
+        const int32_t colB = m.pixelX(wrapAdd(s->record.cx, radius));
+        const int32_t rowA = m.pixelY(wrapAdd(s->record.cy, radius));
+        const int32_t rowB = m.pixelY(wrapSub(s->record.cy, radius));
         const int left = std::min(colA, colB), right = std::max(colA, colB);
         const int top = std::min(rowA, rowB), bottom = std::max(rowA, rowB);
         // Arcs run counterclockwise on screen: a right-hand curve is drawn from its end back to

@@ -31,15 +31,30 @@ struct ViewTransform {
   // Moves the picture by (dx, dy) pixels while zoomed; the middle stays within the area the
   // fitted view shows. True when the view changed.
   bool panBy(double dx, double dy);
-  // Puts track point (x, y) in the middle while zoomed, wherever it is (a camera on a car). True
-  // when it moved.
+  // Puts track point (x, y) in the middle while zoomed, wherever it is. True when it moved.
   bool centreOn(double x, double y);
+  // The same for a camera on a car: the picture moves by whole pixels only, so the point lands
+  // within half a pixel of the middle and the outline moves by exactly that many pixels (a kept
+  // picture of it can be scrolled instead of drawn again). True when it moved.
+  bool centreNear(double x, double y);
+
+  // The outline's pixel of a track point while zoomed: the mapping rounded down, in whole pixels
+  // from the anchor (the middle as the last zoom, pan or centring left it).
+  int64_t pixelX(double x) const;
+  int64_t pixelY(double y) const;
+  // Whether this view shows what `before` showed moved by whole pixels only, by (dx, dy): the same
+  // zoom, area and anchor. Every pixel of the outline drawn in `before` then lies (dx, dy) away.
+  bool scrolledFrom(const ViewTransform& before, int64_t& dx, int64_t& dy) const;
 
   double zoom = 1.0;
   double centreX = 0, centreY = 0;  // track units at the middle of the map area
   double scale = 1;                 // the fitted scale, track units per pixel
   int32_t width = 100, height = 100;
   double fitCentreX = 0, fitCentreY = 0;  // the fitted view's middle
+  // The middle is the anchor moved by (shiftX, shiftY) pixels (x to the right, y up); every change
+  // but centreNear puts the anchor at the middle again.
+  double anchorX = 0, anchorY = 0;
+  int64_t shiftX = 0, shiftY = 0;
 
  private:
   bool place(double x, double y);

@@ -30,6 +30,9 @@
 #include "results/win32/sectors_window.h"
 #include "resource.h"
 #include "results/results_view.h"
+#include "track/ink_boxes.h"
+#include "track/overview_inset.h"
+#include "track/track.h"
 
 namespace {
 
@@ -149,6 +152,91 @@ bool paintMapNow(HWND window, MapView& view) {
   ReleaseDC(window, dc);
   return drawn;
 }
+
+}  // namespace
+
+namespace {
+
+// The ink boxes of the outline at `at` (InkBoxes), appended to `boxes`; false when the outline is
+// too long within the map area to be covered piece by piece.
+bool outlineInk(Track& track, const ViewTransform& at, const RECT& area, std::vector<PixelBox>& boxes) {
+  constexpr size_t kInkLimit = 1200;
+  // The outline as drawn at that view: the track's own view stands in for the drawing's time.
+  const ViewTransform now = track.view;
+  track.view = at;
+  InkBoxes ink({0, 0, int(area.right), int(area.bottom)}, boxes, kInkLimit);
+  drawRaceSourceTrack(ink);
+  track.view = now;
+  return !ink.overflowed();
+}
+
+// The camera's frame drawn over the picture on the screen (MapView::drawRide): possible while the
+// screen shows the whole map at a view this one moved from by whole pixels, with no part of the
+// window waiting for a paint (a part of an older picture must not be kept). What is drawn again:
+// the marks where they were and where they are, the inset, and the outline where it was and where
+// it is, box by box along its lines and arcs; where the outline is too long within the map area for
+// that (a far zoom), the map area is scrolled on the screen instead and the strips it uncovers are
+// drawn. False: nothing could be spared, the caller draws the whole map area.
+bool rideMap(HWND window, HDC dc, MapView& view, Track& track, const RECT& area) {
+  const ViewTransform now = track.view;
+  int64_t dx = 0, dy = 0;
+  if (!view.screenWhole || !now.scrolledFrom(view.screenView, dx, dy) || dx <= -area.right || dx >= area.right ||
+      dy <= -area.bottom || dy >= area.bottom)
+    return false;
+  RECT pending;
+  if (GetUpdateRect(window, &pending, FALSE)) return false;
+  PixelBox extra[4];
+  int n = 0;
+  OverviewInset was, is;
+  const bool hadInset = overviewInset(view.screenView, int(currentDpi()), was);
+  const bool hasInset = overviewInset(now, int(currentDpi()), is);
+  view.ink.clear();
+  if (outlineInk(track, view.screenView, area, view.ink) && outlineInk(track, now, area, view.ink)) {
+    if (hadInset) extra[n++] = was.frame;
+    if (hasInset) extra[n++] = is.frame;
+    if (!rideMapChanges(window, view.changes, drawRaceSourceOverTrack, 0, 0, extra, n)) return false;
+    // Unmerged: the boxes along a line would merge into the box around it.
+    view.changes.changed.insert(view.changes.changed.end(), view.ink.begin(), view.ink.end());
+    return view.drawRide(dc, toolbarHeight(), area.right, area.bottom, 0, 0, drawRaceSourceTrack,
+                         drawRaceSourceOverTrack);
+  }
+  // Scrolled: besides the moved and new marks, the uncovered strips and the inset where it was
+  // and where it is.
+  n = MapView::uncoveredStrips(area.right, area.bottom, int(dx), int(dy), extra);
+  if (hadInset)
+    extra[n++] = {was.frame.left + int(dx), was.frame.top + int(dy), was.frame.right + int(dx),
+                  was.frame.bottom + int(dy)};
+  if (hasInset) extra[n++] = is.frame;
+  return rideMapChanges(window, view.changes, drawRaceSourceOverTrack, int(dx), int(dy), extra, n) &&
+         view.drawRide(dc, toolbarHeight(), area.right, area.bottom, int(dx), int(dy), drawRaceSourceTrack,
+                       drawRaceSourceOverTrack);
+}
+
+}  // namespace
+
+bool paintMovedMapNow(HWND window) {
+  MapView* view = appState.mapView.get();
+  if (!view) return false;
+  view->followTrack(currentTrack(appState));
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  Track* track = currentTrack(appState);
+  const ViewTransform now = track && track->available() ? track->view : ViewTransform{};
+  const RECT area = mapAreaRect(window);
+  if (!track || !track->available() || !rideMap(window, dc, *view, *track, area)) {
+    drawMap(window, dc, *view, false);
+    // The next step compares with this picture, so a camera that stands still repaints only what
+    // changed.
+    forgetMapChanges(view->changes);
+    findMapChanges(window, view->changes, drawRaceSourceOverTrack);
+  }
+  ReleaseDC(window, dc);
+  view->screenView = now;
+  view->screenWhole = true;
+  return true;
+}
+
+namespace {
 
 // The paint covers the whole map area, so the window's own background is never erased. The toolbar
 // (when themed) asks its parent to erase behind it with its own device context: that request gets

@@ -10,5 +10,9 @@ bool registerMainWindowClass(HINSTANCE instance);
 RECT mapAreaRect(HWND window);
 // Invalidates `area`, given in map-area coordinates (as mapAreaRect gives them).
 void invalidateMapArea(HWND window, RECT area, bool erase);
+// The camera moved the view: the whole map area is drawn at once through the window's own device
+// (the track layer scrolled where it can be), and the change tracker takes this picture as the
+// last one. False when nothing was drawn (the caller invalidates).
+bool paintMovedMapNow(HWND window);
 // Retitles the main, chat and standings windows for `name`; nullptr resets them.
 void setWindowTitles(const char* name);

@@ -62,6 +62,34 @@ MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw) {
   return found;
 }
 
+bool rideMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw, int dx, int dy, const PixelBox* extra,
+                    int extraCount) {
+  if (!changes.haveLatest || !readFontMetrics(window, changes)) return false;
+  const RECT area = mapAreaRect(window);
+  const int next = 1 - changes.latest;
+  FrameLog& log = changes.logs[next];
+  log.clear();
+  draw(log);
+  std::vector<PixelBox>& boxes = changes.changed;
+  boxes.clear();
+  for (const FrameLog::Item& item : changes.logs[changes.latest].items()) {
+    const PixelBox& b = item.bounds;
+    boxes.push_back({b.left + dx, b.top + dy, b.right + dx, b.bottom + dy});
+  }
+  for (const FrameLog::Item& item : log.items()) boxes.push_back(item.bounds);
+  for (int i = 0; i < extraCount; ++i) boxes.push_back(extra[i]);
+  mergeTouchingBoxes(boxes);
+  size_t kept = 0;
+  for (const PixelBox& b : boxes) {
+    const PixelBox cut{std::max(b.left, int(area.left)), std::max(b.top, int(area.top)),
+                       std::min(b.right, int(area.right)), std::min(b.bottom, int(area.bottom))};
+    if (cut.left < cut.right && cut.top < cut.bottom) boxes[kept++] = cut;
+  }
+  boxes.resize(kept);
+  changes.latest = next;
+  return true;
+}
+
 HRGN changedRegion(MapChanges& changes) {
   if ((!changes.region && !(changes.region = CreateRectRgn(0, 0, 0, 0))) ||
       (!changes.box && !(changes.box = CreateRectRgn(0, 0, 0, 0)))) {

@@ -35,6 +35,13 @@ enum class MapChange : uint8_t {
 // Where the picture `draw` makes differs from what the last call saw. The next call compares
 // with this one's picture, so the caller must bring the screen up to date (paint or invalidate).
 MapChange findMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw);
+// The camera moved the picture by (dx, dy) whole pixels and the screen's picture is scrolled by as
+// much: what must be drawn again is every box of the last log moved by (dx, dy) (what was drawn
+// over the track there), every box of the new log and the `extra` boxes (the strips the scroll
+// uncovered, the inset), into `changes.changed`, merged and cut to the map area. The new log
+// becomes the last. False, with nothing logged, when there is no last log to move.
+bool rideMapChanges(HWND window, MapChanges& changes, DrawOnSurface draw, int dx, int dy, const PixelBox* extra,
+                    int extraCount);
 // The changed boxes as one region in client coordinates (below the toolbar) in `changes.region`;
 // null when it cannot be made.
 HRGN changedRegion(MapChanges& changes);

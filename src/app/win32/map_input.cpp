@@ -4,11 +4,13 @@
 
 #include "app/followed_driver.h"
 #include "app/win32/app_state.h"
+#include "app/win32/dpi.h"
 #include "app/win32/main_window.h"
 #include "app/win32/map_view.h"
 #include "app/win32/toolbar.h"
 #include "app/win32/win_util.h"
 #include "platform/host.h"
+#include "track/overview_inset.h"
 #include "track/track.h"
 
 namespace {
@@ -73,6 +75,24 @@ void fitView(HWND window) {
   viewMoved(window);
 }
 
+// The overview inset of the current view; false while there is none (fitted, or a small map area).
+bool currentInset(const ViewTransform* view, OverviewInset& inset) {
+  return view && overviewInset(*view, int(currentDpi()), inset);
+}
+
+// A click at map-area pixel `at` in the overview inset puts that point of the track in the middle
+// and, like a hand pan, switches the camera off. False when `at` is not in the inset.
+bool insetClick(HWND window, POINT at) {
+  ViewTransform* view = currentView();
+  OverviewInset inset;
+  double x, y;
+  if (!currentInset(view, inset) || !insetClickCentre(inset, at.x, at.y, x, y)) return false;
+  appState.cameraFollows = false;
+  showCamera(window);
+  if (view->centreOn(x, y)) viewMoved(window);
+  return true;
+}
+
 }  // namespace
 
 bool mapViewKey(HWND window, WPARAM key) {
@@ -115,6 +135,7 @@ void mapButtonDown(HWND window, LPARAM position) {
   POINT at;
   const ViewTransform* view = currentView();
   if (!view || !view->zoomed() || !mapPoint(window, {short(LOWORD(position)), short(HIWORD(position))}, at)) return;
+  if (insetClick(window, at)) return;
   input.dragging = true;
   input.last = at;
   SetCapture(window);
@@ -142,7 +163,9 @@ void mapButtonUp(HWND window) {
 
 void mapDoubleClick(HWND window, LPARAM position) {
   POINT at;
-  if (mapPoint(window, {short(LOWORD(position)), short(HIWORD(position))}, at)) fitView(window);
+  // A double click in the inset is two clicks there, not a return to the fitted view.
+  if (mapPoint(window, {short(LOWORD(position)), short(HIWORD(position))}, at) && !insetClick(window, at))
+    fitView(window);
 }
 
 bool mapSetCursor(HWND window, LPARAM hitTest) {
@@ -152,6 +175,12 @@ bool mapSetCursor(HWND window, LPARAM hitTest) {
   if (!input.dragging && (!view || !view->zoomed() || !GetCursorPos(&cursor) || !ScreenToClient(window, &cursor) ||
                           !mapPoint(window, cursor, at)))
     return false;
+  OverviewInset inset;
+  if (!input.dragging && currentInset(view, inset) && at.x >= inset.frame.left && at.x < inset.frame.right &&
+      at.y >= inset.frame.top && at.y < inset.frame.bottom) {
+    SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND: a click moves the view there
+    return true;
+  }
   SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32646)));  // IDC_SIZEALL: the map can be dragged
   return true;
 }
@@ -165,6 +194,7 @@ void toggleCameraCommand(HWND window) {
 bool cameraAfterStep(HWND window) {
   const bool moved = cameraStep(appState);
   showCamera(window);
-  if (moved) viewMoved(window);
+  // The camera moves the view by whole pixels: the map is drawn at once over the scrolled layer.
+  if (moved && !paintMovedMapNow(window)) viewMoved(window);
   return moved;
 }

@@ -4,7 +4,7 @@
 //
 //   kervio_demo --kervio=Z:\...\kervio.exe [--replay=Z:\...\demo.rpy | --connect=ADDRESS:PORT]
 //               [--chat] [--size=WxH] [--seconds=N [--screenshot=Z:\...\shot.png]]
-//               [--watch=Z:\...\changes.txt]
+//               [--watch=Z:\...\changes.txt] [--camera] [--zoom-in=N]
 //
 // With neither it shows the empty window. Without --seconds it returns when the program is
 // closed. With it, the race runs for N seconds; then the launcher saves a picture of the main
@@ -14,6 +14,10 @@
 // map area from the screen over and over during those seconds and writes a line for every copy
 // that differs from the one before: when that copy started and ended, on the wall clock in
 // microseconds (bench/live_latency.sh compares them with the race server's send times).
+// With --camera the launcher follows the leader (a click on the first line of the standings
+// window, which it then closes) and switches "Camera follows" on with C, which zooms the map in 4x;
+// --zoom-in=N then presses + N times. Both go through the same input a person gives, before the
+// race is said to play, so a measurement or a picture starts with the view in place.
 #include <windows.h>
 
 #include <cstdint>
@@ -28,6 +32,7 @@
 #include "driver/kervio_process.h"
 #include "driver/png_writer.h"
 #include "driver/poll.h"
+#include "driver/probe.h"
 #include "driver/replay_dialog.h"
 #include "driver/windows.h"
 
@@ -36,7 +41,8 @@ namespace {
 struct Options {
   std::string kervio, replay, screenshot, watch;
   std::string address, port;  // --connect=ADDRESS:PORT
-  bool chat = false;
+  bool chat = false, camera = false;
+  int zoomIn = 0;
   int width = 0, height = 0;
   int seconds = 0;
 };
@@ -44,6 +50,9 @@ struct Options {
 constexpr int kConnectCommand = 32773;
 constexpr int kChatWindowCommand = 32789;
 constexpr char kChatWindowClass[] = "Kervio Chat Window";
+constexpr int kStandingsCommand = 32791;
+constexpr int kCameraFollowsCommand = 33184;
+constexpr char kStandingsClass[] = "Kervio Standings Window";
 
 bool takeValue(const char* argument, const char* prefix, std::string& value) {
   const size_t length = std::strlen(prefix);
@@ -66,6 +75,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (takeValue(argv[i], "--connect=", value) && value.find(':') != std::string::npos) {
       options.address = value.substr(0, value.rfind(':'));
       options.port = value.substr(value.rfind(':') + 1);
+      continue;
+    }
+    if (takeValue(argv[i], "--zoom-in=", value) && (options.zoomIn = std::atoi(value.c_str())) > 0) continue;
+    if (std::strcmp(argv[i], "--camera") == 0) {
+      options.camera = true;
       continue;
     }
     if (std::strcmp(argv[i], "--chat") == 0) {
@@ -121,6 +135,43 @@ HWND openChat(const KervioProcess& kervio, HWND window) {
   GetWindowRect(window, &main);
   SetWindowPos(chat, nullptr, main.right + 4, main.top, 380, main.bottom - main.top, SWP_NOZORDER | SWP_NOACTIVATE);
   return chat;
+}
+
+void key(HWND window, WPARAM virtualKey) { PostMessageA(window, WM_KEYDOWN, virtualKey, 1); }
+
+// Follows the driver on the first line of the standings and switches "Camera follows" on, as a
+// person would: a click on that line, then C. Until a driver holds the line (in training, once a
+// car has left the pits) the click follows nobody and C does nothing, so both are tried again,
+// for up to two minutes, until the menu item is checked. The standings window is closed again
+// (following goes on). False when the camera did not come on.
+bool cameraOnLeader(const KervioProcess& kervio, HWND window) {
+  PostMessageA(window, WM_COMMAND, kStandingsCommand, 0);
+  HWND standings = waitForTopLevel(kervio.processId(), kStandingsClass, nullptr, kWindowWaitMs);
+  if (!standings) {
+    std::fprintf(stderr, "kervio_demo: no standings window\n");
+    return false;
+  }
+  bool on = false;
+  {
+    // The probe's hook is gone again before anything is measured.
+    Probe probe;
+    if (!probe.attach(window, kWindowWaitMs)) {
+      std::fprintf(stderr, "kervio_demo: kvhook.dll does not answer\n");
+      return false;
+    }
+    const int lineMiddle = 2 + fixedFontMetrics().tmHeight / 2;
+    auto checked = [&] { return (probe.menuState(kCameraFollowsCommand) & MF_CHECKED) != 0; };
+    const ULONGLONG start = GetTickCount64(), end = start + 120000;
+    while (!on && GetTickCount64() < end) {
+      PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, lineMiddle));
+      PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, lineMiddle));
+      key(window, 'C');
+      on = waitFor(checked, 1000);
+    }
+    if (on) std::printf("camera: on after %.1f s\n", (GetTickCount64() - start) / 1000.0);
+  }
+  PostMessageA(standings, WM_CLOSE, 0, 0);
+  return on;
 }
 
 // The wall clock in microseconds since 1970, as the race server's log has it.
@@ -203,7 +254,7 @@ int main(int argc, char** argv) {
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: kervio_demo --kervio=PATH [--replay=PATH | --connect=ADDRESS:PORT] [--chat] "
-                 "[--size=WxH] [--seconds=N [--screenshot=PATH] [--watch=PATH]]\n");
+                 "[--size=WxH] [--seconds=N [--screenshot=PATH] [--watch=PATH]] [--camera] [--zoom-in=N]\n");
     return 2;
   }
   KervioProcess kervio;  // ends the program on every early return
@@ -228,6 +279,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kervio_demo: no chat window\n");
     return 1;
   }
+  if (options.camera && !cameraOnLeader(kervio, window)) {
+    std::fprintf(stderr, "kervio_demo: the camera did not follow the leader\n");
+    return 1;
+  }
+  for (int i = 0; i < options.zoomIn; ++i) key(window, VK_ADD);
   std::printf("playing: %s\n", title.c_str());
   std::fflush(stdout);
 
