@@ -65,7 +65,9 @@ TEST_P(InkLine, CoversTheLineInSmallBoxes) {
     EXPECT_GE(b.left, kArea.left);
     EXPECT_LE(b.right, kArea.right);
   }
-  if (std::string(c.name) == "Diagonal") EXPECT_LT(areaOf(boxes), 640L * 480 / 10);
+  if (std::string(c.name) == "Diagonal") {
+    EXPECT_LT(areaOf(boxes), 640L * 480 / 10);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(InkBoxes, InkLine, ::testing::ValuesIn(kLines),
@@ -112,7 +114,9 @@ TEST_P(InkArc, CoversTheArcBetweenItsRadials) {
       const double x = c.cx + (c.r + dr) * std::cos(a), y = c.cy - (c.r + dr) * std::sin(a);
       ASSERT_TRUE(covered(boxes, x, y)) << x << "," << y;
     }
-  if (c.r > 2 * InkBoxes::kStep) EXPECT_LT(areaOf(boxes), long(2 * c.r) * (2 * c.r) / 2);
+  if (c.r > 2 * InkBoxes::kStep) {
+    EXPECT_LT(areaOf(boxes), long(2 * c.r) * (2 * c.r) / 2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(InkBoxes, InkArc, ::testing::ValuesIn(kArcs),

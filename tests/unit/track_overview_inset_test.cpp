@@ -94,7 +94,9 @@ TEST_P(InsetVisibleTest, OutlinesWhatTheMapShows) {
   const double x = (c.atX - track->originX) * double(track->scaleX);
   const double y = (track->originY - c.atY) * double(track->scaleY);
   ASSERT_TRUE(v.zoomAbout(150, 100, c.zoom));
-  if (c.atX >= 0) ASSERT_TRUE(v.centreOn(x, y));
+  if (c.atX >= 0) {
+    ASSERT_TRUE(v.centreOn(x, y));
+  }
   OverviewInset inset;
   ASSERT_TRUE(overviewInset(v, 96, inset));
   PixelBox box;
