@@ -59,6 +59,18 @@ std::unique_ptr<Track> readBytes(const std::vector<uint8_t>& bytes) {
 
 std::unique_ptr<Track> readPlan(const zem::TrackPlan& plan) { return readBytes(zem::encodeTrackFile(plan)); }
 
+std::unique_ptr<Track> viewLoopTrack() {
+  constexpr int32_t kQuarterTurn = 1 << 29;
+  constexpr uint32_t kQuarterHeading = 1u << 30;
+  zem::TrackPlan plan;
+  plan.lateralReference = 0;
+  plan.sections = {straightPlan(0, 20000, 0, 0, 0), curvePlan(20000, 15708, 0, 10000, 20000, 10000, kQuarterTurn),
+                   straightPlan(35708, 30000, kQuarterHeading * 2, 30000, 10000)};
+  auto track = readPlan(plan);
+  if (track) track->fitToWindow(300, 200);
+  return track;
+}
+
 size_t sectionCount(const Track& track) {
   size_t n = 0;
   for (const TrackSection* s = track.first.get(); s; s = s->next.get()) ++n;

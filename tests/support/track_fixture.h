@@ -32,4 +32,9 @@ zem::SectionPlan curvePlan(uint32_t start, uint32_t length, uint32_t heading, in
 std::unique_ptr<Track> readPlan(const zem::TrackPlan& plan);
 std::unique_ptr<Track> readBytes(const std::vector<uint8_t>& bytes);
 
+// The loop of the map view tests: a straight along +x from (0, 0) to (20000, 0), a left quarter of
+// radius 10000 up to (30000, 10000) and a straight back down the left side (bounds 0..30000 by
+// 0..10000), fitted to a map area of 300 x 200 (scale 110).
+std::unique_ptr<Track> viewLoopTrack();
+
 size_t sectionCount(const Track& track);

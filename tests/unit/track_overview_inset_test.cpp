@@ -10,20 +10,9 @@
 
 namespace {
 
-constexpr int32_t kQuarterTurn = 1 << 29;
-constexpr uint32_t kQuarterHeading = 1u << 30;
-
 // The loop of the view tests: bounds 0..30000 by 0..10000, fitted to 300 x 200 at scale 110. Its
 // inset is 60 x 40 at (234, 154), the fitted view shrunk by 0.19 about the inset's middle (264, 174).
-std::unique_ptr<Track> loopTrack() {
-  zem::TrackPlan plan;
-  plan.lateralReference = 0;
-  plan.sections = {straightPlan(0, 20000, 0, 0, 0), curvePlan(20000, 15708, 0, 10000, 20000, 10000, kQuarterTurn),
-                   straightPlan(35708, 30000, kQuarterHeading * 2, 30000, 10000)};
-  auto track = readPlan(plan);
-  track->fitToWindow(300, 200);
-  return track;
-}
+std::unique_ptr<Track> loopTrack() { return viewLoopTrack(); }
 constexpr double kShrink = 0.19;
 constexpr double kMiddleX = 264, kMiddleY = 174;
 

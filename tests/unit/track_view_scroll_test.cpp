@@ -9,19 +9,8 @@
 
 namespace {
 
-constexpr int32_t kQuarterTurn = 1 << 29;
-constexpr uint32_t kQuarterHeading = 1u << 30;
-
 // Straight, left quarter of radius 10000, straight back: bounds 0..30000 by 0..10000 at 300 x 200.
-std::unique_ptr<Track> loopTrack() {
-  zem::TrackPlan plan;
-  plan.lateralReference = 0;
-  plan.sections = {straightPlan(0, 20000, 0, 0, 0), curvePlan(20000, 15708, 0, 10000, 20000, 10000, kQuarterTurn),
-                   straightPlan(35708, 30000, kQuarterHeading * 2, 30000, 10000)};
-  auto track = readPlan(plan);
-  track->fitToWindow(300, 200);
-  return track;
-}
+std::unique_ptr<Track> loopTrack() { return viewLoopTrack(); }
 
 // The outline's calls (outline and start cross), points only.
 std::vector<std::vector<int>> outline(const Track& track) {

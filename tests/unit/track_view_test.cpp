@@ -10,20 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kQuarterHeading = 1u << 30;
-constexpr int32_t kQuarterTurn = 1 << 29;
-
 // A straight along +x from (0, 0) to (20000, 0), a left quarter of radius 10000 up to
 // (30000, 10000), and a straight back down the left side: bounds 0..30000 by 0..10000.
-std::unique_ptr<Track> loopTrack() {
-  zem::TrackPlan plan;
-  plan.lateralReference = 0;
-  plan.sections = {straightPlan(0, 20000, 0, 0, 0), curvePlan(20000, 15708, 0, 10000, 20000, 10000, kQuarterTurn),
-                   straightPlan(35708, 30000, kQuarterHeading * 2, 30000, 10000)};
-  auto track = readPlan(plan);
-  track->fitToWindow(300, 200);
-  return track;
-}
+std::unique_ptr<Track> loopTrack() { return viewLoopTrack(); }
 
 Driver carAt(uint32_t trackPos) {
   Driver d;
