@@ -90,6 +90,18 @@ class MapZoom : public ReplayTest {
     ASSERT_TRUE(stillMap(fitted_, 200)) << "no still picture of the map";
     ASSERT_GT(shareOfDark(fitted_), 0.001) << "no track on the map";
   }
+  // Follows the leader: a click on the first line of the standings, which list the race at the
+  // end of the replay; `map` is the first picture that shows the follow ring.
+  void followLeader(Image& map) {
+    ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
+    HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
+    ASSERT_NE(standings, nullptr);
+    const int lh = fixedFontMetrics().tmHeight;
+    PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));
+    PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
+    ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; }))
+        << "no ring on the map";
+  }
   // The map area's middle in client coordinates.
   POINT middle() {
     const RECT area = mapAreaInWindow(mainWindow_);
@@ -182,15 +194,8 @@ TEST_F(MapZoom, TheCameraKeepsTheFollowedCarInTheMiddleWhileTheReplayPlays) {
   // Paused at the end, where the standings list the race; the leader is followed, then the replay
   // plays on from 60 s before the end.
   ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
-  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
-  HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
-  ASSERT_NE(standings, nullptr);
-  const int lh = fixedFontMetrics().tmHeight;
-  PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));  // the leader
-  PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
   Image map;
-  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; }))
-      << "no ring on the map";
+  ASSERT_NO_FATAL_FAILURE(followLeader(map));
 
   key(mainWindow_, VK_PRIOR);
   ASSERT_TRUE(postCommand(mainWindow_, command::kPlay));
@@ -246,13 +251,7 @@ TEST_F(MapZoom, TheInsetShowsWhileZoomedAndAClickThereMovesTheView) {
   EXPECT_EQ(visibleBox(fitted_).right, 0) << "an outlined part on the fitted map";
   Image zoomed, map;
   // The leader followed (the camera needs a driver), while the ring is still in sight.
-  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
-  HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
-  ASSERT_NE(standings, nullptr);
-  const int lh = fixedFontMetrics().tmHeight;
-  PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));
-  PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
-  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; })) << "no ring";
+  ASSERT_NO_FATAL_FAILURE(followLeader(map));
   key(mainWindow_, VK_ADD);
   key(mainWindow_, VK_ADD);
   ASSERT_TRUE(waitFor([&] { return stillMap(zoomed, 200) && shareOfFrame(zoomed) > 0.8; }, kWindowWaitMs, 100))
@@ -304,14 +303,8 @@ TEST_F(MapZoom, TheInsetShowsWhileZoomedAndAClickThereMovesTheView) {
 // whole window repainted).
 TEST_F(MapZoom, TheCamerasPictureIsTheOneDrawnAfresh) {
   ASSERT_NO_FATAL_FAILURE(startWithReplay(true));
-  ASSERT_TRUE(postCommand(mainWindow_, command::kStandings));
-  HWND standings = waitForTopLevel(kervio_.processId(), kStandingsClass, nullptr, kWindowWaitMs);
-  ASSERT_NE(standings, nullptr);
-  const int lh = fixedFontMetrics().tmHeight;
-  PostMessageA(standings, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 2 + lh / 2));
-  PostMessageA(standings, WM_LBUTTONUP, 0, MAKELPARAM(40, 2 + lh / 2));
   Image map, ridden, fresh;
-  ASSERT_TRUE(waitFor([&] { return captureMapArea(map) && shareOfColour(map, kRing) > 0; })) << "no ring";
+  ASSERT_NO_FATAL_FAILURE(followLeader(map));
   key(mainWindow_, VK_PRIOR);
   ASSERT_TRUE(postCommand(mainWindow_, command::kPlay));
   key(mainWindow_, 'C');
