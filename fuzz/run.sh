@@ -49,8 +49,14 @@ report() {
   findings=$(compgen -G "$dir/[clto]*-*" || true)
   [ "$status" = 0 ] && [ -z "$findings" ] && return 0
   echo "$t: exit status $status, see $dir/run.log" >&2
+  # What failed, and each input in base64: on a machine that is thrown away after the run (CI, a
+  # fresh machine) the log is all that stays of a finding.
+  grep -m 3 -E "fuzz check failed|ERROR: |runtime error|#[0-3] " "$dir/run.log" >&2 || true
   local f
-  for f in $findings; do echo "$t: finding $f" >&2; done
+  for f in $findings; do
+    echo "$t: finding $f" >&2
+    echo "$t: $(basename "$f") in base64: $(head -c 16384 "$f" | base64 -w 0)" >&2
+  done
   return 1
 }
 
