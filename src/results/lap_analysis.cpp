@@ -86,15 +86,15 @@ void LapAnalysis::summarize() {
       const SectorTimes st = sectors(t);
       for (int j = 0; j < st.known; ++j) {
         const SectorBest here{st.ms[j], t.slot, t.lap};
-        if (car.best[j].ms == 0 || st.ms[j] < car.best[j].ms) car.best[j] = here;
-        if (session.best[j].ms == 0 || st.ms[j] < session.best[j].ms) session.best[j] = here;
+        if (!car.best[j].known() || st.ms[j] < car.best[j].ms) car.best[j] = here;
+        if (!session.best[j].known() || st.ms[j] < session.best[j].ms) session.best[j] = here;
       }
     }
     for (CarSectors& car : session.cars) {
       uint32_t sum = 0;
       bool all = true;
       for (const SectorBest& b : car.best) {
-        all = all && b.ms != 0;
+        all = all && b.known();
         sum += b.ms;
       }
       car.idealMs = all ? sum : 0;

@@ -56,16 +56,17 @@ struct SectorTimes {
 };
 
 struct SectorBest {
-  uint32_t ms = 0;  // 0: none
+  uint32_t ms = 0;
   uint8_t slot = 0;
-  uint16_t lap = 0;
+  uint16_t lap = 0;  // 0: none (timed laps start at lap 2); a best of 0 ms is still a best
+  bool known() const { return lap != 0; }
 };
 
 struct CarSectors {
   int lastTrace = -1;  // the car's last complete lap (index into traces()), -1 none
   int bestTrace = -1;  // its fastest complete valid lap (the earlier of equal ones), -1 none
   std::array<SectorBest, lap_analysis::kSectors> best{};  // from complete valid laps
-  uint32_t idealMs = 0;  // sum of the best sectors; 0 until all three are known
+  uint32_t idealMs = 0;  // sum of the best sectors; 0 until all three are known (or all are 0 ms)
 };
 
 struct SessionSectors {

@@ -76,7 +76,7 @@ bool hasBest(const CarStanding& st) { return st.bestLap != 0 && st.bestLap != kI
 std::string sectorFields(const LapAnalysis& analysis, SessionKind kind, uint8_t slot) {
   const CarSectors& car = analysis.sessionSectors(kind).cars[slot];
   std::string out;
-  for (const SectorBest& b : car.best) out += ',' + (b.ms != 0 ? std::to_string(b.ms) : std::string());
+  for (const SectorBest& b : car.best) out += ',' + (b.known() ? std::to_string(b.ms) : std::string());
   out += ',' + (car.idealMs != 0 ? std::to_string(car.idealMs) : std::string());
   return out;
 }
@@ -209,7 +209,7 @@ std::string resultsJson(const ResultsSource& source, SessionChoice which) {
       if (source.sectors != nullptr) {
         const CarSectors& sc = source.sectors->sessionSectors(kind).cars[row.slot];
         Json best = Json::array();
-        for (const SectorBest& b : sc.best) best.push_back(b.ms != 0 ? Json(b.ms) : Json(nullptr));
+        for (const SectorBest& b : sc.best) best.push_back(b.known() ? Json(b.ms) : Json(nullptr));
         c["best_sectors_ms"] = std::move(best);
         c["ideal_lap_ms"] = sc.idealMs != 0 ? Json(sc.idealMs) : Json(nullptr);
       }

@@ -46,7 +46,7 @@ void field(Surface& surface, int row, int column, uint32_t ms, Rgb colour) {
   surface.text(x, kMargin + row * surface.lineHeight(), text);
 }
 
-bool holds(const SectorBest& best, const LapTrace& t) { return best.ms != 0 && best.slot == t.slot && best.lap == t.lap; }
+bool holds(const SectorBest& best, const LapTrace& t) { return best.known() && best.slot == t.slot && best.lap == t.lap; }
 
 // A lap and its sectors from `column` on, marked where they hold a best.
 void lapFields(const LapAnalysis& analysis, const SessionSectors& session, int traceIndex, int row, int column,

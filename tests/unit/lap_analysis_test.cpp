@@ -265,6 +265,21 @@ TEST_F(LapAnalysisTest, TheIdealLapSumsTheBestValidSectors) {
   EXPECT_EQ(s.bestTrace, analysis.indexOf(&trace(30, 2)));
 }
 
+TEST_F(LapAnalysisTest, ASectorOfNoTimeStillCountsAsTheBest) {
+  // Lap 2 jumps a third of the lap at its crossing (a first sector of 0 ms) and takes 100 s in all;
+  // lap 3 is slower (110 s) but better in the other two sectors. The 0 ms sector stays the best
+  // first sector, so the ideal lap is no slower than the best lap.
+  std::vector<Stretch> plan{{0, kLap / 3}, {1800, kLap / 3}, {1800, kLap - 2 * (kLap / 3)}};
+  for (const Stretch& s : steadyLap(3960)) plan.push_back(s);
+  analyse({{4, 36, plan, {}}}, 36 + 3600 + 3960 + 9);
+  EXPECT_EQ(sectorsOf(4, 2), (std::array<uint32_t, 3>{0, 50000, 50000}));
+  const CarSectors& car = analysis.sessionSectors(SessionKind::Training).cars[4];
+  ASSERT_EQ(car.bestTrace, analysis.indexOf(&trace(4, 2)));
+  EXPECT_EQ(car.best[0].lap, 2);
+  EXPECT_LE(car.idealMs, trace(4, 2).timeMs());
+  EXPECT_EQ(analysis.sessionSectors(SessionKind::Training).best[0].lap, 2);
+}
+
 TEST_F(LapAnalysisTest, ThirtyOneCarsEachTraceEveryLap) {
   std::vector<CarPlan> plans;
   for (uint32_t slot = 0; slot < 31; ++slot) plans.push_back({slot, 36 + 9 * slot, laps(2, 2700 + 9 * slot), {}});
