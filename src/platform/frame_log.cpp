@@ -1,6 +1,7 @@
 #include "platform/frame_log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,46 @@ PixelBox textBox(int x, int y, size_t length, int lineHeight, TextReach reach) {
   const int last = int(std::min<size_t>(length, 4096)) - 1;
   return boxAround(x - reach.overhang, y, x + last * reach.advance + reach.reach, y + lineHeight);
 }
+
+}  // namespace
+
+PixelBox arcBox(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+  const PixelBox whole = boxAround(left, top, right, bottom);
+  constexpr double kPi = 3.14159265358979323846;
+  const double cx = (double(left) + right) / 2, cy = (double(top) + bottom) / 2;
+  const double a = std::fabs(double(right) - left) / 2, b = std::fabs(double(bottom) - top) / 2;
+  if (a < 1 || b < 1) return whole;
+  // Counterclockwise on the screen from the radial through (x1, y1) to the one through (x2, y2);
+  // angles in the y-up sense. Equal radials draw the whole ellipse.
+  const double from = std::atan2(-(y1 - cy), x1 - cx);
+  double sweep = std::atan2(-(y2 - cy), x2 - cx) - from;
+  while (sweep <= 0) sweep += 2 * kPi;
+  if (sweep >= 2 * kPi) return whole;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  auto take = [&](double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double r = a * b / std::sqrt(b * c * b * c + a * s * a * s);
+    minX = std::min(minX, cx + r * c);
+    maxX = std::max(maxX, cx + r * c);
+    minY = std::min(minY, cy - r * s);
+    maxY = std::max(maxY, cy - r * s);
+  };
+  take(from);
+  take(from + sweep);
+  // The ellipse's extremes that the arc passes: right, top, left and bottom.
+  for (int quarter = -4; quarter <= 8; ++quarter) {
+    const double at = quarter * kPi / 2;
+    if (at > from && at < from + sweep) take(at);
+  }
+  // Within a pixel or so of the ellipse, which GDI fits one pixel inside the box's right and bottom.
+  constexpr double kMargin = 3;
+  const PixelBox tight{int(std::floor(minX - kMargin)), int(std::floor(minY - kMargin)),
+                       int(std::ceil(maxX + kMargin)) + 1, int(std::ceil(maxY + kMargin)) + 1};
+  return {std::max(tight.left, whole.left), std::max(tight.top, whole.top), std::min(tight.right, whole.right),
+          std::min(tight.bottom, whole.bottom)};
+}
+
+namespace {
 
 bool byFingerprint(const FrameLog::Item& a, const FrameLog::Item& b) { return a.fingerprint < b.fingerprint; }
 
@@ -113,7 +154,7 @@ void BoxFilterSurface::lineTo(int x, int y) {
 }
 
 void BoxFilterSurface::arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
-  if (meetsBoxes(boxAround(left, top, right, bottom))) inner_.arc(left, top, right, bottom, x1, y1, x2, y2);
+  if (meetsBoxes(arcBox(left, top, right, bottom, x1, y1, x2, y2))) inner_.arc(left, top, right, bottom, x1, y1, x2, y2);
 }
 
 void BoxFilterSurface::ellipse(int left, int top, int right, int bottom) {

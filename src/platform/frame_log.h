@@ -55,8 +55,13 @@ class FrameLog final : public Surface {
   std::vector<Item> items_;
 };
 
+// The box that holds every pixel GDI draws for an arc (counterclockwise from the radial through
+// (x1, y1) to the one through (x2, y2)): the part of the ellipse's box around the arc itself, so
+// that a small piece of a large circle is not taken for the whole circle.
+PixelBox arcBox(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+
 // Passes on to `inner` only the drawing calls whose box, as a FrameLog bounds it, meets one of
-// `boxes`; pens, brushes and the text colour always pass. When the target is clipped to those
+// `boxes` (an arc by its arcBox); pens, brushes and the text colour always pass. When the target is clipped to those
 // boxes, what is left out could not have drawn a pixel there, so the picture is the same at a
 // fraction of the calls: a frame of playback redraws the few cars that moved, not all of them.
 // A line left out still moves the current position, so the next line starts where it should.

@@ -120,3 +120,52 @@ void InkBoxes::arc(int left, int top, int right, int bottom, int x1, int y1, int
 
 void InkBoxes::ellipse(int, int, int, int) { whole(); }
 void InkBoxes::text(int, int, std::string_view) { whole(); }
+
+void coverWithCells(std::vector<PixelBox>& boxes, PixelBox area, int cell, std::vector<uint8_t>& cells) {
+  const int64_t width = int64_t{area.right} - area.left, height = int64_t{area.bottom} - area.top;
+  if (width <= 0 || height <= 0 || cell <= 0) {
+    boxes.clear();
+    return;
+  }
+  const int columns = int((width + cell - 1) / cell), rows = int((height + cell - 1) / cell);
+  cells.assign(size_t(columns) * size_t(rows), 0);
+  for (const PixelBox& b : boxes) {
+    const int64_t left = std::max<int64_t>(b.left, area.left), right = std::min<int64_t>(b.right, area.right);
+    const int64_t top = std::max<int64_t>(b.top, area.top), bottom = std::min<int64_t>(b.bottom, area.bottom);
+    if (left >= right || top >= bottom) continue;
+    const int c0 = int((left - area.left) / cell), c1 = int((right - 1 - area.left) / cell);
+    const int r0 = int((top - area.top) / cell), r1 = int((bottom - 1 - area.top) / cell);
+    for (int r = r0; r <= r1; ++r) std::fill_n(cells.begin() + ptrdiff_t(r) * columns + c0, c1 - c0 + 1, uint8_t{1});
+  }
+  boxes.clear();
+  // Boxes of the row above, as indexes into `boxes`, in the order of their columns: a run of this
+  // row with the same columns grows one of them down.
+  size_t above = 0, aboveEnd = 0;
+  for (int r = 0; r < rows; ++r) {
+    const int top = area.top + r * cell, bottom = int(std::min<int64_t>(int64_t{top} + cell, area.bottom));
+    const size_t rowStart = boxes.size();
+    size_t next = above;
+    for (int c = 0; c < columns;) {
+      if (cells[size_t(r) * columns + c] == 0) {
+        ++c;
+        continue;
+      }
+      const int from = c;
+      while (c < columns && cells[size_t(r) * columns + c] != 0) ++c;
+      const int left = area.left + from * cell, right = int(std::min<int64_t>(int64_t{area.left} + c * cell, area.right));
+      while (next < aboveEnd && boxes[next].left < left) ++next;
+      if (next < aboveEnd && boxes[next].left == left && boxes[next].right == right && boxes[next].bottom == top) {
+        boxes[next].bottom = bottom;
+        // It stays a box of this row: move it to this row's list.
+        boxes.push_back(boxes[next]);
+        boxes[next].right = boxes[next].left;  // marked as moved
+        ++next;
+      } else {
+        boxes.push_back({left, top, right, bottom});
+      }
+    }
+    above = rowStart;
+    aboveEnd = boxes.size();
+  }
+  std::erase_if(boxes, [](const PixelBox& b) { return b.right == b.left; });
+}

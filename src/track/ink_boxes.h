@@ -5,6 +5,7 @@
 // the map, only the places where the outline was and is are drawn again, not the whole map area.
 // Texts and ellipses do not occur in the outline; one marks the whole area.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/frame_log.h"
@@ -41,3 +42,11 @@ class InkBoxes final : public Surface {
   bool overflowed_ = false;
   int x_ = 0, y_ = 0;
 };
+
+// Replaces `boxes` by the cells of a grid of `cell` pixels (anchored at the area's top left corner)
+// that any of them touches, cut to `area`: each run of touched cells along a row of cells is one
+// box, and a run that the next rows repeat grows down instead. They cover every pixel of `area`
+// that the boxes covered, do not overlap, and are far fewer than the ink boxes along an outline,
+// which overlap one another: each box costs the window system a fill and a copy, whatever its
+// size. `cells` is scratch memory kept by the caller.
+void coverWithCells(std::vector<PixelBox>& boxes, PixelBox area, int cell, std::vector<uint8_t>& cells);

@@ -21,16 +21,17 @@ struct Canvas {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ oldBitmap = nullptr, oldFont = nullptr;
+  int width, height;
 
-  Canvas() {
+  explicit Canvas(int w = kWidth, int h = kHeight) : width(w), height(h) {
     HDC screen = GetDC(nullptr);
     dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
     oldBitmap = SelectObject(dc, bitmap);
     oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-    for (int x = 0; x < kWidth; x += 3) {
-      const RECT stripe{x, 0, x + 3, kHeight};
+    for (int x = 0; x < width; x += 3) {
+      const RECT stripe{x, 0, x + 3, height};
       HBRUSH brush = CreateSolidBrush(RGB(x * 7 % 256, 255 - x % 256, x * 13 % 256));
       FillRect(dc, &stripe, brush);
       DeleteObject(brush);
@@ -46,13 +47,13 @@ struct Canvas {
   std::vector<uint32_t> pixels() const {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-    EXPECT_EQ(GetDIBits(dc, bitmap, 0, kHeight, out.data(), &info, DIB_RGB_COLORS), kHeight);
+    std::vector<uint32_t> out(size_t(width) * height);
+    EXPECT_EQ(GetDIBits(dc, bitmap, 0, height, out.data(), &info, DIB_RGB_COLORS), height);
     return out;
   }
 };
@@ -134,6 +135,50 @@ TEST(GdiSurface, TextInkLiesWithinItsLoggedBox) {
 }
 
 // Whatever a surface drew, the device afterwards holds the objects and modes it held before.
+// A camera frame draws an arc of the outline only where its arcBox meets a changed box: every pixel
+// GDI draws for an arc, over white, lies inside that box. Pieces of circles far larger than the
+// canvas, arcs over the angle 0, right-hand arcs given backwards, full circles and tiny ones.
+TEST(GdiSurface, ArcInkLiesWithinItsArcBox) {
+  struct ArcCall {
+    int left, top, right, bottom, x1, y1, x2, y2;
+  };
+  const ArcCall arcs[] = {
+      {50, 20, 350, 280, 350, 150, 200, 20},           // a quarter, right to top
+      {50, 20, 350, 280, 200, 20, 350, 150},           // three quarters, top round to right
+      {100, 50, 300, 250, 300, 200, 300, 100},         // across the angle 0
+      {-4000, 100, 4400, 8500, 500, 0, -100, 0},       // a flat piece of a huge circle
+      {-9800, -9800, 1800, 1800, 0, 300, 300, 0},      // the corner of a huge circle
+      {120, 100, 280, 200, 280, 150, 280, 150},        // equal radials: the whole ellipse
+      {195, 145, 205, 155, 210, 150, 190, 150},        // tiny
+      {60, 60, 340, 240, 60, 150, 340, 150},           // the lower half, left to right
+  };
+  GdiObjectCache cache;
+  for (const ArcCall& a : arcs) {
+    Canvas canvas(400, 300);
+    const RECT all{0, 0, canvas.width, canvas.height};
+    FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const std::vector<uint32_t> blank = canvas.pixels();
+    {
+      GdiSurface surface(canvas.dc, cache);
+      surface.setPen({0, 0, 0});
+      surface.arc(a.left, a.top, a.right, a.bottom, a.x1, a.y1, a.x2, a.y2);
+    }
+    const PixelBox box = arcBox(a.left, a.top, a.right, a.bottom, a.x1, a.y1, a.x2, a.y2);
+    const std::vector<uint32_t> drawn = canvas.pixels();
+    int inked = 0;
+    for (int py = 0; py < canvas.height; ++py)
+      for (int px = 0; px < canvas.width; ++px) {
+        const size_t i = size_t(py) * canvas.width + px;
+        if (drawn[i] == blank[i]) continue;
+        ++inked;
+        ASSERT_TRUE(px >= box.left && px < box.right && py >= box.top && py < box.bottom)
+            << "pixel " << px << "," << py << " of the arc in " << a.left << "," << a.top << " " << a.right << ","
+            << a.bottom << " outside " << box.left << ".." << box.right << " x " << box.top << ".." << box.bottom;
+      }
+    EXPECT_GT(inked, 0) << "the arc in " << a.left << "," << a.top << " drew nothing on the canvas";
+  }
+}
+
 TEST(GdiSurface, LeavesTheDeviceAsItFoundIt) {
   struct Case {
     const char* label;

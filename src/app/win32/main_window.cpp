@@ -170,6 +170,10 @@ bool outlineInk(Track& track, const ViewTransform& at, const RECT& area, std::ve
   return !ink.overflowed();
 }
 
+// The grid of the boxes a camera frame draws: coarse enough that the outline's ink along a line is
+// a box or two per row of cells, fine enough that little besides the outline is drawn again.
+constexpr int kRideCell = 16;
+
 // The camera's frame drawn over the picture on the screen (MapView::drawRide): possible while the
 // screen shows the whole map at a view this one moved from by whole pixels, with no part of the
 // window waiting for a paint (a part of an older picture must not be kept). What is drawn again:
@@ -195,8 +199,10 @@ bool rideMap(HWND window, HDC dc, MapView& view, Track& track, const RECT& area)
     if (hadInset) extra[n++] = was.frame;
     if (hasInset) extra[n++] = is.frame;
     if (!rideMapChanges(window, view.changes, drawRaceSourceOverTrack, 0, 0, extra, n)) return false;
-    // Unmerged: the boxes along a line would merge into the box around it.
+    // Not merged as the marks are, which would make the boxes along a line the box around it: the
+    // cells of a coarse grid that they touch cover them in far fewer pieces.
     view.changes.changed.insert(view.changes.changed.end(), view.ink.begin(), view.ink.end());
+    coverWithCells(view.changes.changed, {0, 0, int(area.right), int(area.bottom)}, kRideCell, view.cells);
     return view.drawRide(dc, toolbarHeight(), area.right, area.bottom, 0, 0, drawRaceSourceTrack,
                          drawRaceSourceOverTrack);
   }

@@ -60,6 +60,7 @@ struct MapView {
   ViewTransform screenView;  // the view of the picture on the screen, while `screenWhole`
   bool screenWhole = false;  // the screen shows the whole map at screenView, logged in `changes`
   std::vector<PixelBox> ink;  // the outline's ink boxes of a camera frame, kept for their memory
+  std::vector<uint8_t> cells;  // scratch for coverWithCells
   HRGN uncovered;           // kept for scrolling the layer: the part to draw again, and a piece of it
   HRGN piece;
   int layerWidth = 0, layerHeight = 0;
