@@ -34,6 +34,7 @@
 #include "results/results.h"
 #include "writers/live_feed.h"
 #include "support/heap_count.h"
+#include "support/live_recording_fixture.h"
 #include "support/replay_fixture.h"
 
 namespace {
@@ -99,29 +100,22 @@ std::vector<feed::Timed> handSession(bool race, uint32_t start, uint32_t lengthM
   return out;
 }
 
-class HandRecording : public ::testing::Test {
-  public:
+class HandRecording : public LiveRecordingTest {
+ public:
+  HandRecording() : LiveRecordingTest("record_cases", kLocalAheadMs) { serverMs = 10000; }
   void SetUp() override {
-    zemFolder = folder.path().string() + "/zem";
     ASSERT_EQ(fixture::installOvalTrack(zemFolder, "ring"), "");
-    env = std::make_unique<LiveEnvironment>(LiveEnvironment{net, clock, host, zemFolder.c_str(), delay});
-    sources.currentLive = std::make_unique<LiveSession>(*env, LiveServer{0x0100007F, 32001, ""});
-    live = sources.currentLive.get();
+    startSession();
     send(live::frame(6, live::text("Hand")));
     send(live::frame(5, live::text("ring") + live::text("cars67")));
     tick();
     ASSERT_TRUE(live->track);
     lapLength = lapLengthOf(live->track.get());
   }
-  void send(const Bytes& frame) {
-    dispatchFrame(live->inbox(), frame.data(), static_cast<uint16_t>(frame.size()), clock.tickMs());
-  }
+  void send(const Bytes& frame) { dispatch(frame); }
   void tick() {
     serverMs += 10;
-    clock.set(serverMs + kLocalAheadMs);
-    stepSource(sources);
-    // The race runs far faster than real time here: the writer is let catch up now and then.
-    if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
+    step();
   }
   // Plays the frames from the current time on (those before it were played already).
   void play(const std::vector<feed::Timed>& frames, uint32_t toMs) {
@@ -132,10 +126,7 @@ class HandRecording : public ::testing::Test {
       tick();
     }
   }
-  void startHere(const std::string& name = "hand.rpy") {
-    path = folder.file(name);
-    ASSERT_EQ(startRecording(sources, path.c_str(), false), RecordStart::Started);
-  }
+  void startHere(const std::string& name = "hand.rpy") { recordInto(name); }
   std::unique_ptr<ReplayPlayer> load() {
     auto replay = std::make_unique<ReplayPlayer>(path.c_str(), zemFolder.c_str(), playHost, playClock);
     EXPECT_TRUE(replay->track) << "the recording loads";
@@ -161,16 +152,6 @@ class HandRecording : public ::testing::Test {
     }
   }
 
-  fixture::TempFolder folder{"record_cases"};
-  std::string zemFolder, path;
-  NullNet net;
-  FakeClock clock{kLocalAheadMs};
-  RecordingHost host;
-  std::atomic<int32_t> delay{0};
-  std::unique_ptr<LiveEnvironment> env;
-  RaceSources sources;
-  LiveSession* live = nullptr;
-  uint32_t serverMs = 10000;
   double lapLength = 0;
   FakeClock playClock{1000};
   RecordingHost playHost;

@@ -23,6 +23,7 @@
 #include "replay/replay_player.h"
 #include "results/results.h"
 #include "writers/live_feed.h"
+#include "support/live_recording_fixture.h"
 #include "support/replay_fixture.h"
 #include "writers/zem_writer.h"
 
@@ -46,8 +47,9 @@ class ShownLog final : public LiveObserver {
   LiveObserver& next_;
 };
 
-class RecordLive : public ::testing::Test {
+class RecordLive : public LiveRecordingTest {
  protected:
+  RecordLive() : LiveRecordingTest("record_live", kLocalAheadMs) {}
   void SetUp() override {
     zem::InstallOptions o;
     o.trackName = "demo";
@@ -55,13 +57,10 @@ class RecordLive : public ::testing::Test {
     o.lateralReference = zem::kPresetLateralReference;
     uint32_t length = 0;
     std::string error;
-    zemFolder = folder.path().string() + "/zem";
     ASSERT_TRUE(zem::installTrack(zemFolder, o, length, error)) << error;
     track = Track::load(zemFolder.c_str(), "demo");
     ASSERT_TRUE(track && track->available());
-    env = std::make_unique<LiveEnvironment>(LiveEnvironment{net, clock, host, zemFolder.c_str(), delay});
-    sources.currentLive = std::make_unique<LiveSession>(*env, LiveServer{0x0100007F, 32001, ""});
-    live = sources.currentLive.get();
+    startSession();
   }
 
   // Ticks the session every 10 ms of server time up to `toMs`, dispatching the frames due.
@@ -69,11 +68,8 @@ class RecordLive : public ::testing::Test {
     for (; serverMs < toMs; serverMs += 10) {
       clock.set(serverMs + kLocalAheadMs);
       for (; next < meeting.frames.size() && meeting.frames[next].serverMs <= serverMs; ++next)
-        dispatchFrame(live->inbox(), meeting.frames[next].frame.data(),
-                      static_cast<uint16_t>(meeting.frames[next].frame.size()), clock.tickMs());
-      stepSource(sources);
-      // The race runs far faster than real time here: the writer is let catch up now and then.
-      if (serverMs % 5000 == 0 && sources.recorder) sources.recorder->drain();
+        dispatch(meeting.frames[next].frame);
+      step();
     }
   }
 
@@ -81,8 +77,7 @@ class RecordLive : public ::testing::Test {
 
   // Starts recording with the shown snapshots logged on the way.
   void record(const std::string& name) {
-    path = folder.file(name);
-    ASSERT_EQ(startRecording(sources, path.c_str(), false), RecordStart::Started);
+    recordInto(name);
     log = std::make_unique<ShownLog>(*sources.recorder);
     live->setObserver(log.get());
   }
@@ -97,19 +92,9 @@ class RecordLive : public ::testing::Test {
     return found;
   }
 
-  fixture::TempFolder folder{"record_live"};
-  std::string zemFolder, path;
   std::unique_ptr<Track> track;
-  NullNet net;
-  FakeClock clock{kLocalAheadMs};
-  RecordingHost host;
-  std::atomic<int32_t> delay{0};
-  std::unique_ptr<LiveEnvironment> env;
-  RaceSources sources;
-  LiveSession* live = nullptr;
   feed::MeetingFeed meeting;
   size_t next = 0;
-  uint32_t serverMs = 0;
   std::unique_ptr<ShownLog> log;
 };
 
