@@ -80,6 +80,17 @@ bool visiblePart(const ViewTransform& view, const OverviewInset& inset, PixelBox
   return true;
 }
 
+bool sameInsetPicture(const ViewTransform& a, const ViewTransform& b, int dpi) {
+  OverviewInset x, y;
+  if (!overviewInset(a, dpi, x) || !overviewInset(b, dpi, y)) return false;
+  if (x.frame != y.frame || x.unitsPerPixel != y.unitsPerPixel || x.centreX != y.centreX || x.centreY != y.centreY ||
+      x.middleX != y.middleX || x.middleY != y.middleY)
+    return false;
+  PixelBox p, q;
+  const bool hasP = visiblePart(a, x, p), hasQ = visiblePart(b, y, q);
+  return hasP == hasQ && (!hasP || p == q);
+}
+
 bool insetClickCentre(const OverviewInset& inset, int px, int py, double& x, double& y) {
   const PixelBox& f = inset.frame;
   if (px < f.left || px >= f.right || py < f.top || py >= f.bottom) return false;

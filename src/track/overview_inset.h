@@ -39,6 +39,11 @@ bool overviewInset(const ViewTransform& view, int dpi, OverviewInset& inset);
 // The part of the track the map shows, in map-area pixels inside the inset's frame (at least 3
 // pixels each way, so that it stays visible at the highest zoom); false when none of it lies there.
 bool visiblePart(const ViewTransform& view, const OverviewInset& inset, PixelBox& box);
+// Whether the inset shows the same picture at views `a` and `b`: both have one, in the same place
+// at the same scale, with the same visible part. A camera moving a few pixels at a time at a high
+// zoom moves the visible part by a fraction of an inset pixel, so most of its frames leave the
+// inset as it was.
+bool sameInsetPicture(const ViewTransform& a, const ViewTransform& b, int dpi);
 // The track point that a click at map-area pixel (px, py) puts in the middle; false outside the
 // inset.
 bool insetClickCentre(const OverviewInset& inset, int px, int py, double& x, double& y);

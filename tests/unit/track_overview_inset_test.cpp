@@ -217,4 +217,37 @@ TEST(OverviewInset, DrawsFrameOutlineAndVisiblePart) {
   }
 }
 
+// A camera riding along the loop at 8x: the inset's picture is called the same exactly when its
+// drawing calls are the same, and most small steps leave it as it was.
+TEST(OverviewInset, TheSamePictureIsTheSameDrawing) {
+  auto track = loopTrack();
+  ViewTransform& v = track->view;
+  ASSERT_TRUE(v.zoomAbout(150, 100, 8));
+  auto drawing = [&](const ViewTransform& at) {
+    OverviewInset inset;
+    RecordingSurface surface;
+    if (overviewInset(at, 96, inset)) drawOverviewInset(*track, at, inset, surface);
+    return rows(surface.calls);
+  };
+  int same = 0, changed = 0;
+  ViewTransform before = v;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    // 3 screen pixels a step to the right and 1 up: 330 and 110 track units.
+    v.centreNear(before.centreX + 330, before.centreY + 110);
+    const bool said = sameInsetPicture(before, v, 96);
+    EXPECT_EQ(said, drawing(before) == drawing(v));
+    (said ? same : changed) += 1;
+    before = v;
+  }
+  EXPECT_GT(same, changed);
+  EXPECT_GT(changed, 0);
+  // No inset at the fitted view: never the same as a zoomed one.
+  ViewTransform fitted = v;
+  fitted.fit();
+  EXPECT_FALSE(sameInsetPicture(fitted, v, 96));
+  EXPECT_FALSE(sameInsetPicture(fitted, fitted, 96));
+  EXPECT_TRUE(sameInsetPicture(v, v, 96));
+}
+
 }  // namespace

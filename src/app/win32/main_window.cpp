@@ -194,17 +194,20 @@ bool rideMap(HWND window, HDC dc, MapView& view, Track& track, const RECT& area)
   OverviewInset was, is;
   const bool hadInset = overviewInset(view.screenView, int(currentDpi()), was);
   const bool hasInset = overviewInset(now, int(currentDpi()), is);
+  // At a high zoom the visible part moves by a fraction of an inset pixel a frame: the inset then
+  // stays as it is on the screen, drawn again only under the outline's and the marks' boxes.
+  const bool insetStill = sameInsetPicture(view.screenView, now, int(currentDpi()));
   view.ink.clear();
   if (outlineInk(track, view.screenView, area, view.ink) && outlineInk(track, now, area, view.ink)) {
-    if (hadInset) extra[n++] = was.frame;
-    if (hasInset) extra[n++] = is.frame;
+    if (hadInset && !insetStill) extra[n++] = was.frame;
+    if (hasInset && !insetStill) extra[n++] = is.frame;
     if (!rideMapChanges(window, view.changes, drawRaceSourceOverTrack, 0, 0, extra, n)) return false;
     // Not merged as the marks are, which would make the boxes along a line the box around it: the
     // cells of a coarse grid that they touch cover them in far fewer pieces.
     view.changes.changed.insert(view.changes.changed.end(), view.ink.begin(), view.ink.end());
     coverWithCells(view.changes.changed, {0, 0, int(area.right), int(area.bottom)}, kRideCell, view.cells);
     return view.drawRide(dc, toolbarHeight(), area.right, area.bottom, 0, 0, drawRaceSourceTrack,
-                         drawRaceSourceOverTrack);
+                         drawRaceSourceOverTrack, insetStill);
   }
   // Scrolled: besides the moved and new marks, the uncovered strips and the inset where it was
   // and where it is.

@@ -1,5 +1,7 @@
 #include "app/win32/map_view.h"
 
+#include <algorithm>
+
 #include "app/race_sources.h"
 #include "app/win32/app_state.h"
 #include "app/win32/dpi.h"
@@ -12,10 +14,17 @@ namespace {
 // While zoomed in, the overview inset lies over the outline in the track layer: its inside is
 // cleared to the window colour, then its frame, outline and visible part are drawn. The cars are
 // drawn over it like over the rest of the layer, so a car in that corner stays in sight.
-void drawMapInset(HDC layer) {
+// With `onlyUnder`, only when one of those boxes meets the inset (the picture elsewhere is the one
+// already there).
+void drawMapInset(HDC layer, const std::vector<PixelBox>* onlyUnder = nullptr) {
   const Track* track = currentTrack(appState);
   OverviewInset inset;
   if (!track || !track->available() || !overviewInset(track->view, int(currentDpi()), inset)) return;
+  if (onlyUnder && std::none_of(onlyUnder->begin(), onlyUnder->end(), [&](const PixelBox& b) {
+        return b.left < inset.frame.right && inset.frame.left < b.right && b.top < inset.frame.bottom &&
+               inset.frame.top < b.bottom;
+      }))
+    return;
   const RECT inside{inset.frame.left, inset.frame.top, inset.frame.right, inset.frame.bottom};
   FillRect(layer, &inside, GetSysColorBrush(COLOR_WINDOW));
   GdiSurface surface(layer, appState.gdiObjects);
@@ -52,7 +61,7 @@ int MapView::uncoveredStrips(int width, int height, int dx, int dy, PixelBox str
 }
 
 bool MapView::drawRide(HDC dc, int top, int width, int height, int dx, int dy, DrawOnSurface drawTrack,
-                       DrawOnSurface drawOverTrack) {
+                       DrawOnSurface drawOverTrack, bool insetStill) {
   HDC memory = bitmap.prepare(dc, width, height);
   if (!memory || !uncovered || !piece) return false;
   const RECT area{0, top, width, top + height};
@@ -79,7 +88,7 @@ bool MapView::drawRide(HDC dc, int top, int width, int height, int dx, int dy, D
     BoxFilterSurface filtered(surface, changes.changed);
     drawTrack(filtered);
   }
-  drawMapInset(memory);
+  drawMapInset(memory, insetStill ? &changes.changed : nullptr);
   {
     GdiSurface surface(memory, appState.gdiObjects);
     BoxFilterSurface filtered(surface, changes.changed);

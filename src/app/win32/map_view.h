@@ -37,9 +37,10 @@ struct MapView {
   // then what is drawn over the track) in the off-screen bitmap, and copied to the screen (`dc`,
   // the map area `top` pixels down). With (dx, dy) not (0, 0) the map area is first scrolled by as
   // much on the screen itself. False when the screen could not be scrolled as asked (a part of it
-  // hidden or off the screen): the caller then draws the whole map area.
+  // hidden or off the screen): the caller then draws the whole map area. `insetStill`: the inset's
+  // picture is the one on the screen, so it is drawn again only where a box meets it.
   bool drawRide(HDC dc, int top, int width, int height, int dx, int dy, DrawOnSurface drawTrack,
-                DrawOnSurface drawOverTrack);
+                DrawOnSurface drawOverTrack, bool insetStill = false);
   // The strips a scroll by (dx, dy) uncovers in a width x height area; returns how many (0 to 2).
   static int uncoveredStrips(int width, int height, int dx, int dy, PixelBox strips[2]);
   // Moves the layer's picture by (dx, dy) pixels and draws the outline again where that leaves the
