@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <string_view>
 #include <utility>
 
 #include "app/followed_driver.h"
@@ -18,93 +17,6 @@
 #include "results/results.h"
 #include "results/sectors_view.h"
 #include "track/track.h"
-
-namespace {
-
-// Counts the calls a picture makes, drawing nothing; keeps the pen and brush so that a caller that
-// puts them back gets what it set.
-class CallCounter final : public Surface {
- public:
-  void moveTo(int, int) override { ++calls; }
-  void lineTo(int, int) override { ++calls; }
-  void arc(int, int, int, int, int, int, int, int) override { ++calls; }
-  void ellipse(int, int, int, int) override { ++calls; }
-  void text(int, int, std::string_view) override { ++calls; }
-  void setTextColour(Rgb) override { ++calls; }
-  Rgb setPen(Rgb colour) override { return ++calls, std::exchange(pen_, colour); }
-  Rgb setBrush(Rgb colour) override { return ++calls, std::exchange(brush_, colour); }
-  int lineHeight() const override { return 0; }
-  int maxCharWidth() const override { return 0; }
-  size_t calls = 0;
-
- private:
-  Rgb pen_{0, 0, 0}, brush_{255, 255, 255};
-};
-
-// Passes every call to `target` but leaves out what the first `skip` calls would draw (lines, arcs,
-// ellipses, text): the overlay minus the track outline it starts with. Pens, brushes and colours
-// still follow those calls, and so does the current position (handed on only when a later line
-// needs it), so what comes after draws exactly as in the whole overlay.
-class SkipFirstDrawing final : public Surface {
- public:
-  SkipFirstDrawing(Surface& target, size_t skip) : target_(target), skip_(skip) {}
-  void moveTo(int x, int y) override {
-    if (!next()) return keepPosition(x, y);
-    movePending_ = false;
-    target_.moveTo(x, y);
-  }
-  void lineTo(int x, int y) override {
-    if (!next()) return keepPosition(x, y);  // a line ends at its end point
-    if (movePending_) target_.moveTo(x_, y_);
-    movePending_ = false;
-    target_.lineTo(x, y);
-  }
-  void arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) override {
-    if (next()) target_.arc(left, top, right, bottom, x1, y1, x2, y2);
-  }
-  void ellipse(int left, int top, int right, int bottom) override {
-    if (next()) target_.ellipse(left, top, right, bottom);
-  }
-  void text(int x, int y, std::string_view s) override {
-    if (next()) target_.text(x, y, s);
-  }
-  void setTextColour(Rgb colour) override {
-    next();
-    target_.setTextColour(colour);
-  }
-  Rgb setPen(Rgb colour) override { return next(), target_.setPen(colour); }
-  Rgb setBrush(Rgb colour) override { return next(), target_.setBrush(colour); }
-  int lineHeight() const override { return target_.lineHeight(); }
-  int maxCharWidth() const override { return target_.maxCharWidth(); }
-  TextReach textReach() const override { return target_.textReach(); }
-
- private:
-  // True once the skipped calls are past.
-  bool next() {
-    if (seen_ >= skip_) return true;
-    ++seen_;
-    return false;
-  }
-  void keepPosition(int x, int y) {
-    x_ = x;
-    y_ = y;
-    movePending_ = true;
-  }
-  Surface& target_;
-  size_t skip_, seen_ = 0;
-  int x_ = 0, y_ = 0;
-  bool movePending_ = false;
-};
-
-// The calls of the track outline, which every overlay draws first.
-size_t trackCalls(const Track* track) {
-  if (!track) return 0;
-  CallCounter counter;
-  track->draw(counter);
-  return counter.calls;
-}
-
-}  // namespace
 
 RaceSources::RaceSources() = default;
 
@@ -211,24 +123,27 @@ Track* currentTrack(const RaceSources& sources) {
   return nullptr;
 }
 
-void drawSourceOverlay(const RaceSources& sources, Surface& surface) {
+namespace {
+
+void drawOverlay(const RaceSources& sources, Surface& surface, bool withTrack) {
   if (sources.currentReplay)
-    sources.currentReplay->drawReplayOverlay(surface);
+    sources.currentReplay->drawReplayOverlay(surface, withTrack);
   else if (sources.currentLive)
-    sources.currentLive->drawLiveOverlay(surface);
+    sources.currentLive->drawLiveOverlay(surface, withTrack);
   drawFollowedOnMap(sources, surface);
   if (sources.hoverDistance >= 0)
     if (const Track* track = currentTrack(sources)) drawTrackCross(*track, sources.hoverDistance, surface);
 }
 
+}  // namespace
+
+void drawSourceOverlay(const RaceSources& sources, Surface& surface) { drawOverlay(sources, surface, true); }
+
 void drawSourceTrack(const RaceSources& sources, Surface& surface) {
   if (const Track* track = currentTrack(sources)) track->draw(surface);
 }
 
-void drawSourceOverTrack(const RaceSources& sources, Surface& surface) {
-  SkipFirstDrawing overTrack(surface, trackCalls(currentTrack(sources)));
-  drawSourceOverlay(sources, overTrack);
-}
+void drawSourceOverTrack(const RaceSources& sources, Surface& surface) { drawOverlay(sources, surface, false); }
 
 void drawSourceStandings(const RaceSources& sources, Surface& surface) {
   drawFollowedInStandings(sources, surface);

@@ -100,7 +100,8 @@ void drawSourceOverlay(const RaceSources& sources, Surface& surface);
 // the outline alone, which stays the same while the fit stays; and everything drawn over it (car
 // markers, text line) exactly as drawSourceOverlay draws it, with the same pens, brushes and
 // colours in force. The first layer under the second is drawSourceOverlay's picture. This holds
-// because every source's overlay draws its track's outline (Track::draw) before anything else.
+// because every source's overlay draws its track's outline (Track::draw) before anything else and
+// the outline sets no pen, brush or colour: the second layer is the overlay drawn without it.
 void drawSourceTrack(const RaceSources& sources, Surface& surface);
 void drawSourceOverTrack(const RaceSources& sources, Surface& surface);
 

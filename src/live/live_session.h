@@ -61,8 +61,9 @@ class LiveSession {
 
   // One 10 ms tick on the window thread; always true (the map is repainted every tick).
   bool liveTick();
-  // The track, the cars and the title line.
-  void drawLiveOverlay(Surface& surface) const;
+  // The track, the cars and the title line; without the track when `withTrack` is false (the layer
+  // drawn over a kept picture of it).
+  void drawLiveOverlay(Surface& surface, bool withTrack = true) const;
   void drawStandings(Surface& surface) const;
   void drawChatLines(Surface& surface) const;
 

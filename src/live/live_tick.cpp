@@ -147,9 +147,9 @@ void LiveSession::takeServerName() {
   env_.host.setWindowTitles(serverName_);
 }
 
-void LiveSession::drawLiveOverlay(Surface& surface) const {
+void LiveSession::drawLiveOverlay(Surface& surface, bool withTrack) const {
   if (track) {
-    track->draw(surface);
+    if (withTrack) track->draw(surface);
     for (const auto& driver : drivers)
       if (driver) drawCarMarker(*driver, surface, *track);
   }

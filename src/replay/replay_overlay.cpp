@@ -5,9 +5,9 @@
 #include "replay/session_clock.h"
 #include "track/car_marker.h"
 
-void ReplayPlayer::drawReplayOverlay(Surface& surface) const {
+void ReplayPlayer::drawReplayOverlay(Surface& surface, bool withTrack) const {
   if (track) {
-    track->draw(surface);
+    if (withTrack) track->draw(surface);
     for (const auto& driver : drivers)
       if (driver) drawCarMarker(*driver, surface, *track);
   }

@@ -60,8 +60,9 @@ class ReplayPlayer {
 
   // One timer tick: consumes the frames that are due; true when it tried to consume any.
   bool stepPlayback();
-  // Track map, car markers and the session clock line.
-  void drawReplayOverlay(Surface& surface) const;
+  // Track map, car markers and the session clock line; without the track map when `withTrack` is
+  // false (the layer drawn over a kept picture of it).
+  void drawReplayOverlay(Surface& surface, bool withTrack = true) const;
   // The standings window's view of this replay.
   void drawStandings(Surface& surface) const;
 
