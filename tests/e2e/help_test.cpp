@@ -63,6 +63,11 @@ TEST_F(Help, ToolbarTooltipsNameTheCommandsAndKeysListsTheKeys) {
     std::string shown;
     bool named = false;
     for (int attempt = 0; attempt < 3 && !named; ++attempt) {
+      // A toolbar shows its tips only while its window is active: make sure it still is.
+      if (attempt > 0) {
+        ASSERT_TRUE(bringToFront(mainWindow_, kShortWaitMs));
+        ASSERT_TRUE(moveMouseTo(POINT{at.x, at.y + 200}));
+      }
       ASSERT_TRUE(moveMouseTo(at));
       named = waitFor([&] {
         shown = shownTooltip(kervio_.processId());
