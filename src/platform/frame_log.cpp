@@ -133,12 +133,14 @@ Rgb FrameLog::setBrush(Rgb colour) {
   return old;
 }
 
-bool BoxFilterSurface::meetsBoxes(const PixelBox& bounds) const {
-  for (const PixelBox& b : boxes_) {
+bool meetsAnyBox(const std::vector<PixelBox>& boxes, const PixelBox& bounds) {
+  for (const PixelBox& b : boxes) {
     if (bounds.left < b.right && b.left < bounds.right && bounds.top < b.bottom && b.top < bounds.bottom) return true;
   }
   return false;
 }
+
+bool BoxFilterSurface::meetsBoxes(const PixelBox& bounds) const { return meetsAnyBox(boxes_, bounds); }
 
 void BoxFilterSurface::moveTo(int x, int y) {
   x_ = x;

@@ -55,6 +55,9 @@ class FrameLog final : public Surface {
   std::vector<Item> items_;
 };
 
+// Whether `bounds` shares a pixel with one of `boxes`.
+bool meetsAnyBox(const std::vector<PixelBox>& boxes, const PixelBox& bounds);
+
 // The box that holds every pixel GDI draws for an arc (counterclockwise from the radial through
 // (x1, y1) to the one through (x2, y2)): the part of the ellipse's box around the arc itself, so
 // that a small piece of a large circle is not taken for the whole circle.

@@ -1,7 +1,5 @@
 #include "app/win32/map_view.h"
 
-#include <algorithm>
-
 #include "app/race_sources.h"
 #include "app/win32/app_state.h"
 #include "app/win32/dpi.h"
@@ -20,11 +18,7 @@ void drawMapInset(HDC layer, const std::vector<PixelBox>* onlyUnder = nullptr) {
   const Track* track = currentTrack(appState);
   OverviewInset inset;
   if (!track || !track->available() || !overviewInset(track->view, int(currentDpi()), inset)) return;
-  if (onlyUnder && std::none_of(onlyUnder->begin(), onlyUnder->end(), [&](const PixelBox& b) {
-        return b.left < inset.frame.right && inset.frame.left < b.right && b.top < inset.frame.bottom &&
-               inset.frame.top < b.bottom;
-      }))
-    return;
+  if (onlyUnder && !meetsAnyBox(*onlyUnder, inset.frame)) return;
   const RECT inside{inset.frame.left, inset.frame.top, inset.frame.right, inset.frame.bottom};
   FillRect(layer, &inside, GetSysColorBrush(COLOR_WINDOW));
   GdiSurface surface(layer, appState.gdiObjects);
